@@ -60,8 +60,10 @@ public:
     // at `applicationPath`, with the files' URIs; `refused` without a call when the entry is
     // not started on the bus, and refused by the bus when nobody owns its name now: the
     // running instance gets the files, the bus never starts another. With `owner`, only that
-    // very run of the process may get them: a name nobody holds, or another process or
-    // another run under the same pid holds, is `exited`.
+    // very run of the process may get them, also where the entry is not started on the bus
+    // but the run holds its id there (a GApplication): a name nobody holds, or another
+    // process or another run under the same pid holds, is `exited` (`refused` for an entry
+    // not started on the bus, whose run may still be there, out of the bus's reach).
     virtual void open(const std::string& applicationPath, const std::vector<std::string>& uris,
                       std::optional<Instance> owner, OpenReplied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.

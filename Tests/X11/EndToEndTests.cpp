@@ -24,6 +24,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QImage>
@@ -489,6 +491,7 @@ protected:
         variables.insert("DBUS_SESSION_BUS_ADDRESS",
                          sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
         if (!programs.isEmpty()) variables.insert("PATH", programs + ":" + variables.value("PATH"));
+        if (!systemBus.isEmpty()) variables.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         return variables;
     }
 
@@ -673,6 +676,8 @@ protected:
     std::vector<pid_t> launched;
     // A folder of programs the application finds before the machine's; none when empty.
     QString programs;
+    // The system bus the application is given; empty: the machine's.
+    QString systemBus;
     zavorovu::AppConfig written{uuids};
     QProcess application;
     std::string applicationLog;
@@ -2288,8 +2293,8 @@ protected:
     }
 };
 
-// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
-// application's window, which comes up for it, and the files stay where they were.
+// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told which and
+// why in the application's window, which comes up for it, and the files stay where they were.
 TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
     // A file stands where the home Trash would be made.
     const std::string share = directory.path().toStdString() + "/home/share";
@@ -2315,7 +2320,9 @@ TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow
 
     EXPECT_EQ(dropFiles({file}, onTrash, "copy"), "dragged copy");
 
-    const std::string told = localized("有些文件没能移到废纸篓。");
+    // Named, with the real reason: a file stands where the Trash's folder would be.
+    std::string told = localized("无法移到废纸篓：%@");
+    told.replace(told.find("%@"), 2, "report.txt：Not a directory");
     EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
     EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
     screenshot("message-window");
@@ -4631,9 +4638,11 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndEditingWindowsTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
 #include "EndToEndLockedDockTests.inc"
+#include "EndToEndMaximizedWindowTests.inc"
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
+#include "EndToEndTrashEjectTests.inc"
 
 // On the browser tests' fixture, so after them.
 #include "EndToEndBrowserLeaseTests.inc"

@@ -359,8 +359,13 @@ TEST(X11WindowServerChanges, TheListKeptFromTheEventsIsTheListReadFromTheDesktop
     ASSERT_EQ(client.command("restore main"), "ok");
     EXPECT_TRUE(waitUntil([&] {
         const auto back = entryOf(kept.windowList({}), window);
-        return same() && back && back->fullScreen != true;
+        return same() && back && back->fullScreen == false;
     })) << "out of full screen";
+    ASSERT_EQ(client.command("maximize main"), "ok");
+    EXPECT_TRUE(waitUntil([&] {
+        const auto entry = entryOf(kept.windowList({}), window);
+        return entry && entry->fullScreen == false && entry->bounds && entry->bounds->w >= 1900;
+    })) << "maximized, as wide as the display and still not in full screen";
 }
 
 // The panels of this process change as they animate; only where they are in the stack

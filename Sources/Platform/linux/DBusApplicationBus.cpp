@@ -142,7 +142,10 @@ void DBusApplicationBus::open(const std::string& applicationPath, const std::vec
                               std::optional<Instance> owner, OpenReplied replied) {
     using Outcome = Opened::Outcome;
     const auto entry = entries_.byPath(applicationPath);
-    const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
+    const bool activatable = entry && entry->dbusActivatable;
+    // One run of a process may hold its id on the bus without its entry saying so, as a
+    // GApplication does: that run is reached there too.
+    const auto id = entry && (activatable || owner) ? busApplicationId(entry->id) : std::nullopt;
     if (!id || uris.empty() || !bus_.isConnected()) return openedLater({Outcome::refused}, std::move(replied));
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
@@ -161,12 +164,20 @@ void DBusApplicationBus::open(const std::string& applicationPath, const std::vec
     ask << QString::fromStdString(*id);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, int(timeout * 1000)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, message, wanted = *owner, replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
+            [this, message, activatable, wanted = *owner,
+             replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
                 const QDBusPendingReply<std::uint32_t> reply = *finished;
                 finished->deleteLater();
-                if (reply.isError()) return replied(openedOf(reply.error().name().toStdString(), true));
+                // Where the entry is not started on the bus, a name that another process
+                // holds, or nobody, is no road to this one: it still runs.
+                const Outcome elsewhere = activatable ? Outcome::exited : Outcome::refused;
+                if (reply.isError()) {
+                    Opened opened = openedOf(reply.error().name().toStdString(), true);
+                    if (opened.outcome == Outcome::exited) opened = {elsewhere};
+                    return replied(opened);
+                }
                 const std::int64_t holder = reply.value();
-                if (holder != std::int64_t(wanted.pid)) return replied({Outcome::exited});
+                if (holder != std::int64_t(wanted.pid)) return replied({elsewhere});
                 if (wanted.launched && process::launchDate(wanted.pid) != wanted.launched)
                     return replied({Outcome::exited});
                 sendOpen(message, true, std::move(replied));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Platform/WindowLevels.h"
@@ -41,17 +42,18 @@ WindowChangeKinds kindsOf(ClientChanges changes) {
     return kinds;
 }
 
-// The entries of windows in full screen say so; the entries are in the readings' order,
-// front to back, less the windows that went.
+// Every entry says whether its window is in full screen, as its own state has it: a
+// maximized window as large as its display is not. The entries are in the readings'
+// order, front to back, less the windows that went.
 void markFullScreen(std::vector<WindowListEntry>& entries, const std::vector<WindowReading>& bottomToTop,
                     xcb_atom_t fullscreenState) {
-    std::unordered_set<std::uint32_t> full;
+    std::unordered_map<std::uint32_t, bool> full;
     for (const WindowReading& reading : bottomToTop)
-        if (std::find(reading.states.begin(), reading.states.end(), fullscreenState) != reading.states.end())
-            full.insert(reading.id);
-    if (full.empty()) return;
+        full[reading.id] =
+            std::find(reading.states.begin(), reading.states.end(), fullscreenState) != reading.states.end();
     for (WindowListEntry& entry : entries)
-        if (entry.number && full.contains(*entry.number)) entry.fullScreen = true;
+        if (const auto found = entry.number ? full.find(*entry.number) : full.end(); found != full.end())
+            entry.fullScreen = found->second;
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <filesystem>
 #include <utility>
 
-#include <QProcess>
 #include <QSocketNotifier>
-#include <QStringList>
 
 #include <xcb/xcb_icccm.h>
 
+#include "Platform/linux/DetachedProcess.h"
 #include "Platform/linux/ExecLine.h"
 #include "Platform/linux/ProcessInfo.h"
 
@@ -49,11 +48,7 @@ bool hasScheme(const std::string& url) {
 }  // namespace
 
 bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory) {
-    if (argv.empty() || argv.front().empty()) return false;
-    QStringList arguments;
-    for (std::size_t index = 1; index < argv.size(); ++index) arguments << QString::fromStdString(argv[index]);
-    return QProcess::startDetached(QString::fromStdString(argv.front()), arguments,
-                                   QString::fromStdString(workingDirectory));
+    return startDetachedProcess(argv, workingDirectory);
 }
 
 // One run of an application: what identifies it is fixed at its launch, the rest

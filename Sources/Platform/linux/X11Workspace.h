@@ -22,7 +22,7 @@ namespace platform::x11 {
 // it has no '/'), detached from us, in `workingDirectory` (empty: ours); never through a
 // shell. True when it started.
 using CommandLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory)>;
-// The launcher of the application: QProcess::startDetached.
+// The launcher of the application: startDetachedProcess.
 bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory);
 
 class X11Application;

@@ -50,9 +50,12 @@ void SimApplicationBus::open(const std::string& applicationPath, const std::vect
             after = timeout;
         }
     }
-    // A name nobody holds, or another process or run holds, is not that instance's.
-    if (owner && (holder == owners_.end() || holder->second.pid != owner->pid ||
-                  (holder->second.launched && holder->second.launched != owner->launched))) {
+    // An application never on the bus is no road to any of its runs.
+    if (owner && found == applications_.end() && holder == owners_.end()) {
+        opened = {Outcome::refused};
+        after = 0;
+    } else if (owner && (holder == owners_.end() || holder->second.pid != owner->pid ||
+                         (holder->second.launched && holder->second.launched != owner->launched))) {
         opened = {Outcome::exited};
         after = 0;
     } else if (owner && found == applications_.end()) {

@@ -4,23 +4,17 @@
 
 #include <system_error>
 
-#include <QString>
-#include <QUrl>
-
 #include "Platform/ApplicationBus.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 
 namespace veskadock {
 
 using platform::Task;
 
 namespace {
-
-std::string fileURL(const std::string& path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
-}
 
 // The entry's path with its links resolved, so two names of one application compare equal.
 std::string resolved(zavorovu::FileSystem& fileSystem, const std::string& path) {
@@ -90,7 +84,7 @@ Task<BusReply> busReply(platform::ApplicationBus* bus, Ask ask) {
 
 // The folder shown by the file manager over the bus, else by xdg-open.
 Task<bool> showFolder(const FolderOpening& opening, std::string path) {
-    const std::string uri = fileURL(path);
+    const std::string uri = zavorovu::fileUrl(path);
     // Named first: gcc 12 mishandles temporaries inside a co_await expression.
     const auto ask = [uri](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
         bus.showFolders({uri}, std::move(replied));

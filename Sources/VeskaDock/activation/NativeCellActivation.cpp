@@ -4,9 +4,6 @@
 
 #include <system_error>
 
-#include <QString>
-#include <QUrl>
-
 #include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Workspace.h"
@@ -16,16 +13,13 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 
 namespace veskadock {
 
 using platform::Task;
 
 namespace {
-
-std::string fileURL(const std::string& path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
-}
 
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && std::string_view(text).substr(text.size() - suffix.size()) == suffix;
@@ -117,7 +111,7 @@ bool NativeCellActivation::openFile(const std::string& path) {
     const std::string file = expanded(path);
     // An application entry opens by starting its application, never as a text file.
     if (endsWith(file, ".desktop")) return workspace_.launchApplication(file);
-    return workspace_.openURL(fileURL(file));
+    return workspace_.openURL(zavorovu::fileUrl(file));
 }
 
 bool NativeCellActivation::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
@@ -135,13 +129,13 @@ bool NativeCellActivation::revealInFileManager(const std::string& path) {
     const auto slash = item.rfind('/');
     const std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : item.substr(0, slash);
     platform::ApplicationBus* bus = windowActions_.folders() ? windowActions_.folders()->bus : nullptr;
-    if (!bus) return workspace_.openURL(fileURL(folder));
+    if (!bus) return workspace_.openURL(zavorovu::fileUrl(folder));
     // The file manager on the bus shows the item selected; where nobody there takes the
     // call, its folder opens. One that does not answer in time is not asked twice.
-    bus->showItems({fileURL(item)},
-                   [workspace = &workspace_, folder = fileURL(folder)](platform::ApplicationBus::Reply reply) {
-                       if (reply == platform::ApplicationBus::Reply::refused) workspace->openURL(folder);
-                   });
+    bus->showItems({zavorovu::fileUrl(item)}, [workspace = &workspace_, folder = zavorovu::fileUrl(folder)](
+                                                  platform::ApplicationBus::Reply reply) {
+        if (reply == platform::ApplicationBus::Reply::refused) workspace->openURL(folder);
+    });
     return true;
 }
 

@@ -17,7 +17,6 @@
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDropTarget.h"
-#include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
@@ -139,20 +138,10 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
     hooks.sameVolume = [&fileSystem](const std::vector<std::string>& files, const std::string& folder) {
         return DockFolderDropTarget::sameVolume(fileSystem, files, folder);
     };
-    // A volume's top over the Trash previews its eject; the root file system refuses.
-    hooks.volumeRoot = [&fileSystem](const std::string& path) -> std::optional<bool> {
-        std::string table;
-        try {
-            const int fd = fileSystem.open(AT_FDCWD, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-            try {
-                table = zavorovu::readUpTo(fileSystem, fd, 4u << 20);
-            } catch (...) {
-                fileSystem.close(fd);
-                throw;
-            }
-            fileSystem.close(fd);
-        } catch (const std::system_error&) {}
-        return DockTrashDrop::volumeRoot(path, table);
+    // A volume's top over the Trash previews its eject; one that must stay refuses.
+    hooks.volumeRoot = [this](const std::string& path) -> std::optional<bool> {
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        return zone ? zone->environment().store.volumeRoot(path) : std::nullopt;
     };
     hooks.opens = [this, &fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
         const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;

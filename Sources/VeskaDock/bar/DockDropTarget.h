@@ -234,6 +234,9 @@ public:
     // Whether a dropped file is still there when its drop is delivered; a store that
     // knows no file system takes the paths it is given.
     virtual bool fileExists(const std::string& path) const;
+    // What a dropped path is as a volume: true for the top of one that may be ejected,
+    // false for the top of one that must stay, none for no volume's top. Read once a drag.
+    virtual std::optional<bool> volumeRoot(const std::string& /*path*/) const { return std::nullopt; }
     // What a leading tilde of the configuration's paths stands for; empty: nothing.
     virtual std::string homeFolder() const { return {}; }
     // The Space the display shows now; none where Spaces cannot be told.

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include <QPointer>
-#include <QUrl>
 
 #include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
@@ -21,6 +20,7 @@
 #include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 
@@ -28,6 +28,20 @@ namespace veskadock {
 
 using zavorovu::ItemKind;
 using zavorovu::Uuid;
+
+namespace {
+
+// Runs `work` on the file queue (at once, without one) and hands what it gives to `done`
+// on the main thread.
+template <typename Work, typename Done>
+void onFileQueue(const StoreDockDrops::FileWork& files, const char* label, Work work, Done done) {
+    if (!files.queue) return done(work());
+    platform::Scheduler& scheduler = files.scheduler;
+    files.queue->async(
+        [work, done, label, &scheduler] { scheduler.post(label, [done, result = work()] { done(result); }); });
+}
+
+}  // namespace
 
 StoreDockDrops::StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
                                FileWork work)
@@ -63,6 +77,10 @@ std::optional<std::string> StoreDockDrops::application(const zavorovu::DockItem&
         item, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
     if (!found) return std::nullopt;
     return found->path;
+}
+
+std::optional<bool> StoreDockDrops::volumeRoot(const std::string& path) const {
+    return work_.volumeRoot ? work_.volumeRoot(path) : std::nullopt;
 }
 
 bool StoreDockDrops::isDirectory(const std::string& path) const {
@@ -227,24 +245,28 @@ bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockA
         if (activation_.openFiles(paths, application)) return finish(std::nullopt);
         finish(zavorovu::L("应用没能启动。"));
     };
-    if (work_.bus && found.entry && found.entry->dbusActivatable) {
+    // A drop on one running instance goes to that very run, on the bus where it holds its
+    // id there, started there or not; never to another process the command line would start.
+    const bool toInstance = to.owner.has_value();
+    if (work_.bus && found.entry && (found.entry->dbusActivatable || toInstance)) {
         // A process that has not told when it started cannot be told from a later one.
         if (to.owner && !to.owner->launched) {
             finish(zavorovu::L("所选应用仍在启动，请稍后再试。"));
             return true;
         }
         std::vector<std::string> uris;
-        for (const std::string& path : paths)
-            uris.push_back(
-                QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
+        for (const std::string& path : paths) uris.push_back(zavorovu::fileUrl(path));
         using Opened = platform::ApplicationBus::Opened;
-        work_.bus->open(found.path, uris, to.owner, [life = lifetime(), finish, onCommandLine](const Opened& opened) {
-            if (life.expired()) return;
-            // Nobody takes them on the bus (no instance, or one without the interface): the
-            // entry's command line takes the files, as it would for any drop on the application.
-            if (opened.outcome == Opened::Outcome::refused) return onCommandLine();
-            finish(failureOf(opened));
-        });
+        work_.bus->open(found.path, uris, to.owner,
+                        [life = lifetime(), finish, onCommandLine, toInstance](const Opened& opened) {
+                            if (life.expired()) return;
+                            // Nobody takes them on the bus (no instance, or one without the
+                            // interface): the entry's command line takes the files, as it would
+                            // for any drop on the application; but no road reaches one instance.
+                            if (opened.outcome != Opened::Outcome::refused) return finish(failureOf(opened));
+                            if (toInstance) return finish(zavorovu::L("所选应用实例不能直接接收文件。"));
+                            onCommandLine();
+                        });
         return true;
     }
     onCommandLine();
@@ -290,12 +312,6 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     // Left to the files themselves, a move stays on its volume: across volumes it copies.
     if (ticket.automaticOperation && !DockFolderDropTarget::sameVolume(fileSystem_, paths, folder))
         operation = zavorovu::FolderDropOperation::copy;
-    // A drop the folder cannot take at all is not taken: its source keeps every file.
-    if (const auto expected = DockFolderDrop::expected(paths, folder, operation, store_.fileContext());
-        !expected.error.empty()) {
-        store_.setMessage(expected.error);
-        return false;
-    }
     if (!acceptsDockDrop(ticket)) return false;
     // Listed and counted until it has ended, so that quitting waits for it and can stop it.
     FileTransferState& transfers = store_.fileOperations();
@@ -304,8 +320,34 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         store_.setMessage(transfers.transferRefusal());
         return false;
     }
-    const Uuid id = store_.uuids().next();
+    // The whole drop is planned first, on the file queue (a few reads per item): one the
+    // folder cannot take at all does nothing, and says why beside the Dock.
+    // A success summary gives way to anything said from here on.
     const std::string initialMessage = store_.message();
+    const auto planned = [this, life = lifetime(), paths, folder, operation, ticket, activity = *activity,
+                          initialMessage](const std::string& refusal) {
+        if (life.expired()) return;
+        // A drop that no longer stands stops without a word.
+        if (refusal.empty() && acceptsDockDrop(ticket))
+            return startFolderDrop(paths, folder, operation, ticket, activity, initialMessage);
+        store_.fileOperations().finishTransfer(activity.id);
+        if (refusal.empty() || !acceptsDockDrop(ticket)) return;
+        publishApplicationDropFailure(
+            DockFolderDropSession::text(operation, DockFolderDropSession::Summary{0, 0, {refusal}, false}, ""), ticket,
+            store_.uuids().next());
+    };
+    const auto plan = [paths, folder, operation, context = store_.fileContext()] {
+        return DockFolderDrop::expected(paths, folder, operation, context).error;
+    };
+    onFileQueue(work_, "dock.drop-folder.planned", plan, planned);
+    return true;
+}
+
+void StoreDockDrops::startFolderDrop(const std::vector<std::string>& paths, const std::string& folder,
+                                     zavorovu::FolderDropOperation operation, const DockDropTicket& ticket,
+                                     const FileTransferActivity& activity, const std::string& initialMessage) {
+    FileTransferState& transfers = store_.fileOperations();
+    const Uuid id = store_.uuids().next();
     // The run, once it exists: its entry in the store's table owns it until it ends; the
     // prompt reaches it only weakly.
     auto running = std::make_shared<std::shared_ptr<DockFolderDropSession>>();
@@ -328,7 +370,7 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         work_.queue,
         store_.fileContext(),
         store_.directory(),
-        activity->control,
+        activity.control,
         goesOn,
         [conflicts = &conflicts, id, origin, sessionValid](const DockFolderConflict& conflict,
                                                            std::function<void(const DockFolderDecision&)> answer) {
@@ -342,7 +384,7 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         }};
     // The transfer ends also when the drops went first: quitting waits for no task that ended.
     const auto done = [this, life = lifetime(), counted = QPointer<FileTransferState>(&transfers),
-                       table = QPointer<DockDropState>(&store_.drops()), activityID = activity->id, id, operation,
+                       table = QPointer<DockDropState>(&store_.drops()), activityID = activity.id, id, operation,
                        ticket, initialMessage](const DockFolderDropSession::Summary& summary) {
         if (table) {
             table->folderConflicts().cancel(id);
@@ -366,7 +408,7 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     };
     auto sessions = store_.drops().dockFolderDropSessions();
     sessions[id] =
-        DockFolderDropSessionEntry{id, ticket.dock, activity->id, stands, [running, conflicts = &conflicts, id] {
+        DockFolderDropSessionEntry{id, ticket.dock, activity.id, stands, [running, conflicts = &conflicts, id] {
                                        if (const auto session = *running) session->stop();
                                        conflicts->cancel(id);
                                    }};
@@ -374,12 +416,11 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     auto session = std::make_shared<DockFolderDropSession>(paths, folder, operation, std::move(services), done);
     *running = session;
     session->run();
-    return true;
 }
 
 bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths, const DockDropTicket& ticket) {
     // Volumes are ejected, files trashed; a drop of both, or of the root, is not taken.
-    const auto plan = DockTrashDrop::resolve(paths, work_.isVolume);
+    const auto plan = DockTrashDrop::resolve(paths, work_.volumeRoot);
     if (plan.action == DockTrashDrop::Plan::Action::eject) return ejectVolumes(plan.paths, ticket);
     if (!work_.trash || plan.action != DockTrashDrop::Plan::Action::trash) {
         store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
@@ -387,25 +428,20 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths, const
     }
     // Counted until it has ended: quitting waits for it.
     store_.fileOperations().countFileTask(1);
+    using Problems = std::vector<std::string>;
     const auto done = [this, life = lifetime(),
-                       counted = QPointer<FileTransferState>(&store_.fileOperations())](bool moved) {
+                       counted = QPointer<FileTransferState>(&store_.fileOperations())](const Problems& problems) {
         if (counted) counted->countFileTask(-1);
-        if (!life.expired() && !moved) store_.setMessage(zavorovu::L("有些文件没能移到废纸篓。"));
+        if (!life.expired() && !problems.empty()) store_.setMessage(DockTrashDrop::trashFailures(problems));
     };
+    // Each item is tried, whatever became of the ones before; those that stayed are named.
     const auto run = [paths, trash = work_.trash] {
-        bool moved = true;
-        for (const std::string& path : paths) moved = trash(path) && moved;
-        return moved;
+        Problems problems;
+        for (const std::string& path : paths)
+            if (const auto failure = trash(path)) problems.push_back(DockTrashDrop::trashFailure(path, *failure));
+        return problems;
     };
-    if (!work_.queue) {
-        done(run());
-        return true;
-    }
-    platform::Scheduler& scheduler = work_.scheduler;
-    work_.queue->async([run, done, &scheduler] {
-        const bool moved = run();
-        scheduler.post("dock.drop-trash.done", [done, moved] { done(moved); });
-    });
+    onFileQueue(work_, "dock.drop-trash.done", run, done);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
+#include "VeskaDock/drops/DockTrashDrop.h"
+#include "VeskaDock/store/FileTransferActivity.h"
 
 namespace platform {
 class ApplicationBus;
@@ -33,8 +35,9 @@ class DockStore;
 // is given outlive it; work it queued does nothing once it is gone. Main thread.
 class StoreDockDrops final : public DockDropStore {
 public:
-    // Moves one path to the Trash; whether it went. Called on the file queue.
-    using Trash = std::function<bool(const std::string& path)>;
+    // Moves one path to the Trash; the error's number when it stayed. Called on the
+    // file queue.
+    using Trash = std::function<std::optional<int>(const std::string& path)>;
 
     struct FileWork {
         platform::Scheduler& scheduler;
@@ -47,8 +50,9 @@ public:
         // Running applications started on the session bus get files through it; none:
         // every application is given them on its command line.
         platform::ApplicationBus* bus = nullptr;
-        // Whether a dropped path is the top of a mounted volume; none: nothing is.
-        std::function<bool(const std::string& path)> isVolume = {};
+        // What a dropped path is as a volume (ejectable, kept, none); none: no path is
+        // the top of a volume.
+        DockTrashDrop::VolumeRoot volumeRoot = {};
         // Ejects a volume: the reason it could not, none once it went. Called on the file
         // queue. None: dropped volumes are refused.
         std::function<std::optional<std::string>(const std::string& volume)> eject = {};
@@ -68,6 +72,7 @@ public:
     zavorovu::Uuid editRevision() const override;
     std::optional<std::string> application(const zavorovu::DockItem& item) const override;
     bool isDirectory(const std::string& path) const override;
+    std::optional<bool> volumeRoot(const std::string& path) const override;
     void explainLockedDock(const zavorovu::Uuid& dock) override;
     void moveItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock,
                   const std::optional<zavorovu::Uuid>& before) override;
@@ -89,6 +94,10 @@ private:
                          const DockDropTicket& ticket);
     bool deliverToTrash(const std::vector<std::string>& paths, const DockDropTicket& ticket);
     bool ejectVolumes(const std::vector<std::string>& volumes, const DockDropTicket& ticket);
+    // Runs a folder drop whose plan the folder takes, in its listed transfer.
+    void startFolderDrop(const std::vector<std::string>& paths, const std::string& folder,
+                         zavorovu::FolderDropOperation operation, const DockDropTicket& ticket,
+                         const FileTransferActivity& activity, const std::string& initialMessage);
     // Whom a hand-over is for: the item it is pending under, the name its failure names,
     // and the process that must get the files, for a drop on a running instance.
     struct HandOver {

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
-
 #include <QPointer>
 
 #include "Platform/Scheduler.h"
@@ -51,23 +49,7 @@ void validated(const std::vector<std::string>& paths) {
 
 namespace BrowserClipboard {
 
-std::string fileURL(const std::string& path) {
-    // Every byte but the unreserved ones and "/" escaped: names are bytes, not text.
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char byte : path) {
-        if (std::isalnum(byte) && byte < 0x80)
-            url += static_cast<char>(byte);
-        else if (byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~')
-            url += static_cast<char>(byte);
-        else {
-            url += '%';
-            url += digits[byte >> 4];
-            url += digits[byte & 0x0F];
-        }
-    }
-    return url;
-}
+std::string fileURL(const std::string& path) { return zavorovu::fileUrl(path); }
 
 bool canPasteFiles(const Pasteboard& board) {
     for (const std::string& url : board.urls())

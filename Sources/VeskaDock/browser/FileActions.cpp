@@ -12,6 +12,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/ZipArchive.h"
+#include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
@@ -200,8 +201,7 @@ void FileActions::enqueueTrash(const std::vector<std::string>& paths, std::funct
             std::vector<std::string> problems;
             for (const std::string& path : paths) {
                 const std::optional<int> failure = trash ? trash(path) : std::optional<int>(ENOSYS);
-                if (failure)
-                    problems.push_back(zavorovu::paths::lastComponent(path) + "：" + zavorovu::errnoText(*failure));
+                if (failure) problems.push_back(DockTrashDrop::trashFailure(path, *failure));
             }
             return problems;
         },

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ZavoRovu/foundation/FailureText.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::DockTrashDrop {
@@ -21,13 +23,16 @@ std::string nameOf(const std::string& path) {
 
 }  // namespace
 
-Plan resolve(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& isVolume) {
+Plan resolve(const std::vector<std::string>& paths, const VolumeRoot& volumeRoot) {
     if (paths.empty()) return {};
     std::vector<std::string> volumes, files;
     for (const std::string& path : paths) {
         const std::string clean = trimmed(path);
         if (clean == "/") return {};
-        (isVolume && isVolume(clean) ? volumes : files).push_back(path);
+        const auto root = volumeRoot ? volumeRoot(clean) : std::nullopt;
+        // A volume that must stay is not moved to the Trash either.
+        if (root && !*root) return {};
+        (root ? volumes : files).push_back(path);
     }
     if (!volumes.empty() && !files.empty()) return {};
     if (files.empty()) {
@@ -70,14 +75,18 @@ std::vector<std::string> mountPoints(std::string_view table) {
     return points;
 }
 
-std::string ejectFailure(const std::string& volume, const std::string& reason) {
-    return zavorovu::LF("Couldn’t eject %@. %@", {nameOf(volume), reason});
+std::string trashFailure(const std::string& path, int code) {
+    return zavorovu::unicode::shownBytes(nameOf(trimmed(path))) + "：" + zavorovu::errnoText(code);
 }
 
-std::optional<bool> volumeRoot(const std::string& path, const std::string& mountinfo) {
-    if (trimmed(path) == "/") return false;
-    if (isMountPoint(path, mountinfo)) return true;
-    return std::nullopt;
+std::string trashFailures(const std::vector<std::string>& failures) {
+    std::string listed;
+    for (const std::string& failure : failures) listed += (listed.empty() ? "" : "；") + failure;
+    return zavorovu::LF("无法移到废纸篓：%@", {listed});
+}
+
+std::string ejectFailure(const std::string& volume, const std::string& reason) {
+    return zavorovu::LF("Couldn’t eject %@. %@", {nameOf(volume), reason});
 }
 
 bool isMountPoint(const std::string& path, const std::string& mountinfo) {

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -30,10 +31,12 @@ std::string parentOf(const std::string& path) {
 }
 }  // namespace
 
-std::string takenName(const DockFolderConflict& conflict) { return lastComponent(conflict.destination); }
+std::string takenName(const DockFolderConflict& conflict) {
+    return zavorovu::unicode::shownBytes(lastComponent(conflict.destination));
+}
 
 std::string operationDetail(const DockFolderConflict& conflict) {
-    const std::string folder = lastComponent(parentOf(conflict.destination));
+    const std::string folder = zavorovu::unicode::shownBytes(lastComponent(parentOf(conflict.destination)));
     switch (conflict.operation) {
         case zavorovu::FolderDropOperation::move: return zavorovu::LF("移动到「%@」时发现同名项目。", folder);
         case zavorovu::FolderDropOperation::copy: return zavorovu::LF("复制到「%@」时发现同名项目。", folder);

@@ -2,8 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
-#include <QUrl>
 
 #include "Platform/ApplicationBus.h"
 #include "Platform/MenuBar.h"
@@ -32,6 +30,7 @@
 #include "VeskaDock/windows/ChromiumProfileDirectory.h"
 #include "ZavoRovu/browser/BrowserCollation.h"
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <fcntl.h>
@@ -267,8 +266,7 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
                 if (!activation->openFiles({path}, application)) store->setMessage(zavorovu::L("应用没能启动。"));
             };
             if (!bus || !now->entry->dbusActivatable) return onCommandLine();
-            const std::string uri =
-                QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+            const std::string uri = zavorovu::fileUrl(path);
             bus->open(now->path, {uri}, owner, [onCommandLine](platform::ApplicationBus::Opened opened) {
                 if (opened.outcome == platform::ApplicationBus::Opened::Outcome::refused) onCommandLine();
             });

@@ -59,8 +59,10 @@ std::map<std::string, std::vector<zavorovu::Rect>> presentationWindows(
     const std::vector<platform::WindowListEntry>& list, const DesktopReadContext& context,
     std::int32_t screenSaverLevel) {
     std::map<std::string, std::vector<zavorovu::Rect>> covered;
+    // A window that says it is not in full screen is not, however large: a maximized one
+    // fills its display as well.
     for (const auto& [screen, window] : coveringWindows(list, context, screenSaverLevel))
-        covered[screen] = {*window->bounds};
+        if (window->fullScreen != false) covered[screen] = {*window->bounds};
     return covered;
 }
 

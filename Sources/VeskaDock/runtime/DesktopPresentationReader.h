@@ -63,7 +63,8 @@ DesktopReadResult presentation(platform::WindowServer& server, platform::Spaces&
 bool overview(const std::vector<platform::WindowListEntry>& list, std::int32_t dockPID);
 
 // The covered screens: for each screen, the frontmost window of an application from
-// level 0 up to the screen-saver level that covers at least half of it.
+// level 0 up to the screen-saver level that covers at least half of it, unless that
+// window says it is not in full screen (a maximized one).
 std::map<std::string, std::vector<zavorovu::Rect>> presentationWindows(
     const std::vector<platform::WindowListEntry>& list, const DesktopReadContext& context,
     std::int32_t screenSaverLevel);

@@ -14,6 +14,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "ZavoRovu/diagnostics/DiagnosticsExport.h"
 
 namespace veskadock {
@@ -66,6 +67,17 @@ std::string systemVersion() {
     return dottedVersion(names.release);
 }
 
+namespace {
+
+// What the Trash watch's last poll found: none while it does not watch.
+zavorovu::DiagnosticsExport::TrashReadAccess trashReadAccess(const std::optional<bool>& readable) {
+    using Access = zavorovu::DiagnosticsExport::TrashReadAccess;
+    if (!readable) return Access::notChecked;
+    return *readable ? Access::readable : Access::unreadable;
+}
+
+}  // namespace
+
 std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReporter(
     DockStore& store, DisplayService& displays, DockCoordination& coordinator, platform::Permissions& permissions,
     std::string version, std::string build) {
@@ -73,12 +85,11 @@ std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsR
         std::vector<zavorovu::DiagnosticsExport::DisplayInput> shown;
         for (const DisplayInfo& display : displays.displays())
             shown.push_back({display.id, display.primary, display.frame, display.scale, std::nullopt});
-        // The store does not try the Trash folder on this desktop.
         const zavorovu::DiagnosticsExport::Permissions granted{
             permissions.isGranted(platform::Permission::accessibility),
             permissions.isGranted(platform::Permission::postEvents),
             permissions.isGranted(platform::Permission::screenRecording),
-            zavorovu::DiagnosticsExport::TrashReadAccess::notChecked};
+            trashReadAccess(store.trash().trashArtworkReadable())};
         const bool recoveryPending = coordinator.systemDockMenuItem().has_value();
         return std::make_shared<const zavorovu::DiagnosticsExport>(
             zavorovu::DiagnosticsExport::Versions{version, build, systemVersion()}, shown, store.config(), granted,

@@ -64,6 +64,7 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <QApplication>
@@ -281,14 +282,31 @@ std::unique_ptr<RecentlyUsedDocuments> recentlyUsed(platform::Scheduler& schedul
         base.dataHome + "/recently-used.xbel");
 }
 
-// Ejects a dropped volume through UDisks2 on the system bus, GIO's command line where
-// UDisks2 does not know it; a volume that is no longer mounted by its turn is passed over.
-std::function<std::optional<std::string>(const std::string&)> volumeEject(const zavorovu::StorageFiles& files) {
-    auto udisks = std::make_shared<UDisksEject>(
-        QDBusConnection::systemBus(), [files] { return FreedesktopTrash::mountTable(files); }, VolumeEject::eject);
-    return [files, udisks](const std::string& volume) -> std::optional<std::string> {
-        if (!VolumeEject::isVolume(files, volume)) return std::nullopt;
-        return udisks->eject(volume);
+// The volumes of the desktop as drops on the Trash see them: UDisks2 on the system bus
+// tells which may be ejected; the file systems of the home and data folders always stay.
+std::shared_ptr<UDisksEject> desktopVolumes(const zavorovu::StorageFiles& files, const std::string& homeFolder,
+                                            const std::string& dataFolder) {
+    std::vector<std::string> kept;
+    for (const std::string& folder : {homeFolder, dataFolder}) {
+        if (folder.empty()) continue;
+        // By the folder a link leads to: that is the file system it lies on.
+        try {
+            kept.push_back(zavorovu::paths::resolve(files.fileSystem(), folder));
+        } catch (const std::system_error&) {
+            kept.push_back(folder);
+        }
+    }
+    return std::make_shared<UDisksEject>(
+        QDBusConnection::systemBus(), [files] { return FreedesktopTrash::mountTable(files); }, VolumeEject::eject,
+        std::move(kept));
+}
+
+// Ejects a dropped volume through UDisks2, GIO's command line where UDisks2 does not know
+// it; a volume that is no longer mounted, or no longer ejectable, by its turn is passed over.
+std::function<std::optional<std::string>(const std::string&)> volumeEject(std::shared_ptr<UDisksEject> volumes) {
+    return [volumes](const std::string& volume) -> std::optional<std::string> {
+        if (volumes->volumeRoot(volume) != true) return std::nullopt;
+        return volumes->eject(volume);
     };
 }
 
@@ -303,6 +321,8 @@ struct BarActions {
                      files.fileSystem(), homeFolder, windowActions),
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
+          // Headless, no volume is ever ejected: the system bus is not asked.
+          volumes(services.backgroundTest ? nullptr : desktopVolumes(files, homeFolder, services.store.directory())),
           spaces(WindowCreationDesktop::Services{
               services.platform.displays(), &services.platform.spaces(),
               [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
@@ -312,9 +332,9 @@ struct BarActions {
                     &services.platform.applicationBus(),
                     // Headless, no volume is ever ejected.
                     services.backgroundTest
-                        ? std::function<bool(const std::string&)>()
-                        : [files](const std::string& path) { return VolumeEject::isVolume(files, path); },
-                    services.backgroundTest ? nullptr : volumeEject(files),
+                        ? DockTrashDrop::VolumeRoot()
+                        : [volumes = volumes](const std::string& path) { return volumes->volumeRoot(path); },
+                    services.backgroundTest ? nullptr : volumeEject(volumes),
                     // A drop stops once the display it came from shows another Space.
                     [this](const std::optional<std::string>& display) { return spaces.context(display); }}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
@@ -331,6 +351,7 @@ struct BarActions {
     WindowActions windowActions;
     NativeCellActivation activation;
     DockCellActions cells;
+    std::shared_ptr<UDisksEject> volumes;
     // The Spaces the displays show, as the drops read them.
     WindowCreationDesktop spaces;
     StoreDockDrops drops;

@@ -3,16 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "VeskaDock/drops/DockTrashDrop.h"
-#include "VeskaDock/shell/FreedesktopTrash.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::VolumeEject {
-
-bool isVolume(const zavorovu::StorageFiles& files, const std::string& path) {
-    const auto table = FreedesktopTrash::mountTable(files);
-    return table && DockTrashDrop::isMountPoint(path, *table);
-}
 
 std::optional<std::string> eject(const std::string& volume) {
     QProcess gio;

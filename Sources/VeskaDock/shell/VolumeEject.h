@@ -10,9 +10,6 @@ namespace veskadock {
 // Mounted volumes of this desktop, as a drop on the Trash ejects them.
 namespace VolumeEject {
 
-// The path is the top of a mounted volume other than the root, by /proc/self/mountinfo.
-bool isVolume(const zavorovu::StorageFiles& files, const std::string& path);
-
 // Unmounts the volume through GIO's command line ("gio mount -u PATH", the desktop's
 // volume monitor, which asks udisks); the reason when it could not, none once it went.
 // Blocks for 30 s at most: call it off the main thread.

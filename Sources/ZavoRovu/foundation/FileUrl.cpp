@@ -61,4 +61,24 @@ std::optional<std::string> localFilePath(std::string_view address) {
     return path;
 }
 
+std::string fileUrl(std::string_view path) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    url.reserve(url.size() + path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            url += c;
+        } else {
+            url += '%';
+            url += digits[byte >> 4];
+            url += digits[byte & 0x0F];
+        }
+    }
+    return url;
+}
+
 }  // namespace zavorovu

@@ -17,4 +17,8 @@ std::vector<std::string_view> uriListEntries(std::string_view list);
 // a query or fragment, a broken escape, a control character or a NUL byte.
 std::optional<std::string> localFilePath(std::string_view address);
 
+// The "file:" address of a local path, every byte but the unreserved ones and "/"
+// escaped: a name that is not UTF-8 keeps its bytes, as localFilePath gives them back.
+std::string fileUrl(std::string_view path);
+
 }  // namespace zavorovu

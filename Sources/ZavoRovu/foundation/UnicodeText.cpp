@@ -51,6 +51,31 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string shownBytes(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    std::string shown;
+    shown.reserve(bytes.size());
+    std::int32_t index = 0;
+    while (index < length) {
+        const std::int32_t start = index;
+        UChar32 scalar = 0;
+        U8_NEXT(data, index, length, scalar);
+        const bool control = scalar >= 0 && (scalar < 0x20 || scalar == 0x7F);
+        if (scalar >= 0 && !control) {
+            shown.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start)));
+            continue;
+        }
+        for (std::int32_t at = start; at < index; ++at) {
+            shown += "\\x";
+            shown += digits[data[at] >> 4];
+            shown += digits[data[at] & 0x0F];
+        }
+    }
+    return shown;
+}
+
 std::size_t characterCount(std::string_view text) {
     if (text.empty()) return 0;
     const auto string =

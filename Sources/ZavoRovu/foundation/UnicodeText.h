@@ -22,6 +22,11 @@ bool isWhitespaceOrNewline(char32_t scalar);
 
 bool isValidUtf8(std::string_view text);
 
+// A file name as it is shown: its UTF-8 text as it is, every byte that is not part of
+// it and every control character as "\xNN", so names that differ only in such bytes
+// look different.
+std::string shownBytes(std::string_view bytes);
+
 // The text in canonical composition (NFC), so that canonically equivalent texts are
 // equal as bytes and order by their scalar values.
 std::string canonicallyComposed(std::string_view text);

@@ -250,6 +250,35 @@ TEST_F(DBusApplicationBusTest, OpenReachesTheRunningInstanceWithTheFileURIs) {
             << run.what;
         EXPECT_EQ(editor.calls().size(), before + (run.outcome == Outcome::taken ? 1 : 0)) << run.what;
     }
+
+    // An entry not started on the bus whose run holds its id there, as a GApplication does,
+    // is reached there too; where its id is held by another process or nobody, the bus is
+    // no road to that run, which may still be there.
+    const std::string plainEntry = folder("org.example.Plain.desktop");
+    EXPECT_EQ(askOpen([&](auto replied) {
+                  applications.open(plainEntry, uris, Instance{::getpid(), started}, replied);
+              }),
+              Opened{Outcome::refused})
+        << "a name nobody holds";
+    Recorder plain;
+    QDBusConnection plainConnection = serve("org.example.Plain", plain);
+    EXPECT_EQ(askOpen([&](auto replied) {
+                  applications.open(plainEntry, uris, Instance{::getpid() + 1, started}, replied);
+              }),
+              Opened{Outcome::refused})
+        << "another process holds it";
+    EXPECT_TRUE(plain.calls().empty());
+    EXPECT_EQ(askOpen([&](auto replied) {
+                  applications.open(plainEntry, uris, Instance{::getpid(), started}, replied);
+              }),
+              Opened{Outcome::taken})
+        << "this very run holds it";
+    ASSERT_EQ(plain.calls().size(), 1u);
+    EXPECT_EQ(plain.calls()[0].member, "Open");
+    EXPECT_EQ(plain.calls()[0].path, "/org/example/Plain");
+    EXPECT_EQ(askOpen([&](auto replied) { applications.open(plainEntry, uris, std::nullopt, replied); }),
+              Opened{Outcome::refused})
+        << "asked for no run, an entry not on the bus is not reached there";
 }
 
 // The bus's error names of a reply to Open, and what each comes to.

@@ -121,6 +121,19 @@ TEST_F(NativeCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
     EXPECT_FALSE(service->fileExists(""));
 }
 
+// A file item's address holds its name's bytes, text or not: the file opened and the one
+// shown are the file the item names.
+TEST_F(NativeCellActivationTest, AFileWhoseNameIsNotTextOpensAndShowsByItsBytes) {
+    const std::string file = (home / "Projects").string() + "/caf\xE9 1.txt";
+    const std::string address = "file://" + (home / "Projects").string() + "/caf%E9%201.txt";
+    service->openFile(file);
+    ASSERT_FALSE(desktop.calls().callsTo("Workspace", "openURL").empty());
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openURL").back().argument, address);
+    EXPECT_TRUE(service->revealInFileManager(file));
+    scheduler.runPending();
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "showItems").back().argument, address);
+}
+
 // Revealing asks the file manager on the bus to show the item selected; where nobody there
 // takes it, the item's folder opens instead.
 TEST_F(NativeCellActivationTest, RevealingShowsTheItemSelectedElseItsFolder) {

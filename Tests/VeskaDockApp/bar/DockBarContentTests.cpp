@@ -550,9 +550,9 @@ TEST_F(DockBarContentTest, AFileDropLandsOnTheIconThatAnsweredThoughTheDockGrewS
         if (!drops)
             drops = std::make_unique<StoreDockDrops>(
                 *store, activation, fileSystem,
-                StoreDockDrops::FileWork{scheduler, nullptr, [&](const std::string& path) {
+                StoreDockDrops::FileWork{scheduler, nullptr, [&](const std::string& path) -> std::optional<int> {
                                              trashed.push_back(path);
-                                             return true;
+                                             return std::nullopt;
                                          }});
         DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
                                  &cache,    [this] { return mouse; }};

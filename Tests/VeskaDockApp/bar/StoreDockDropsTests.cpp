@@ -4,7 +4,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "Platform/SerialQueue.h"
@@ -15,6 +17,8 @@
 #include "VeskaDock/bar/DockBarRules.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DockDropReads.h"
+#include "VeskaDock/drops/DockFolderDrop.h"
+#include "VeskaDock/drops/DockFolderDropSession.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
@@ -55,15 +59,18 @@ protected:
         windows = test::windowActions(scheduler, desktop, fileSystem, directory);
         activation = std::make_unique<NativeCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
                                                             fileSystem, directory, *windows);
-        drops = std::make_unique<StoreDockDrops>(*store, *activation, fileSystem,
-                                                 StoreDockDrops::FileWork{scheduler,
-                                                                          &fileQueue,
-                                                                          [this](const std::string& path) {
-                                                                              trashed.push_back(path);
-                                                                              return !refusedByTrash.contains(path);
-                                                                          },
-                                                                          {},
-                                                                          &desktop.applicationBus()});
+        drops = std::make_unique<StoreDockDrops>(
+            *store, *activation, fileSystem,
+            StoreDockDrops::FileWork{scheduler,
+                                     &fileQueue,
+                                     [this](const std::string& path) {
+                                         trashed.push_back(path);
+                                         const auto refused = refusedByTrash.find(path);
+                                         return refused == refusedByTrash.end() ? std::optional<int>()
+                                                                                : refused->second;
+                                     },
+                                     {},
+                                     &desktop.applicationBus()});
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
         environment->catalog = catalog;
@@ -133,7 +140,7 @@ protected:
     platform::sim::Desktop desktop{scheduler};
     platform::InlineSerialQueue fileQueue{scheduler, "files", platform::InlineSerialQueue::Mode::onDrain};
     std::vector<std::string> trashed;
-    std::set<std::string> refusedByTrash;
+    std::map<std::string, int> refusedByTrash;  // path → why it stays
     std::string application;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<WindowActions> windows;
@@ -411,8 +418,36 @@ TEST_F(StoreDockDropsTest, FilesDroppedOnAFolderAreCopiedOrMovedIntoItOnTheFileQ
     EXPECT_EQ(store->message(), "已移动 1 个项目。") << "the drop's summary";
 }
 
-// Files dropped on the Trash are moved there on the file queue; one that would not go is
-// told of.
+// A folder drop is planned whole on the file queue, not on the main thread. One the
+// folder cannot take at all does nothing and tells, beside the Dock, the summary of a
+// drop that did nothing, with why.
+TEST_F(StoreDockDropsTest, AFolderDropIsPlannedOnTheFileQueueAndARefusedPlanIsToldBesideTheDock) {
+    std::filesystem::create_directories(path("Folder/Inner"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder/Inner"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "a");
+    const std::vector<std::string> dropped{path("Folder"), path("Folder/a.txt")};
+    const std::string refusal = DockFolderDrop::expected(dropped, path("Folder/Inner"),
+                                                         zavorovu::FolderDropOperation::move, store->fileContext())
+                                    .error;
+    ASSERT_FALSE(refusal.empty()) << "a folder dropped into its own inside";
+
+    EXPECT_TRUE(zone(1, 0).performDrop(files(dropped)));
+    scheduler.advance(0);
+    FileTransferState& transfers = store->fileOperations();
+    EXPECT_EQ(transfers.fileTransfers(), 1) << "listed while it is planned";
+    EXPECT_FALSE(store->drops().dockApplicationDropFeedback()) << "the plan waits for the file queue";
+    settle();
+    EXPECT_EQ(transfers.fileTransfers(), 0);
+    const auto notice = store->drops().dockApplicationDropFeedback();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->message,
+              DockFolderDropSession::text(zavorovu::FolderDropOperation::move, {0, 0, {refusal}, false}, ""));
+    EXPECT_EQ(store->message(), notice->message);
+    EXPECT_EQ(names("Folder"), (std::vector<std::string>{"Inner", "a.txt"})) << "nothing was touched";
+}
+
+// Files dropped on the Trash are moved there on the file queue; those that would not go
+// are named with why, the others still go.
 TEST_F(StoreDockDropsTest, FilesDroppedOnTheTrashGoToTheTrash) {
     secondDock({DockItem(ItemKind::trash, "Trash", "", ItemsMode::separate, uuids)});
     write("a.txt", "a");
@@ -426,12 +461,18 @@ TEST_F(StoreDockDropsTest, FilesDroppedOnTheTrashGoToTheTrash) {
     EXPECT_EQ(trashed, (std::vector<std::string>{path("a.txt"), path("b.txt")}));
     EXPECT_EQ(store->message(), "");
 
-    refusedByTrash = {path("b.txt")};
-    EXPECT_TRUE(zone(1, 0).performDrop(files({path("b.txt")})));
+    write("c\xE9.txt", "c");
+    write("d.txt", "d");
+    write("e.txt", "e");
+    refusedByTrash = {{path("c\xE9.txt"), EROFS}, {path("e.txt"), EACCES}};
+    trashed.clear();
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("c\xE9.txt"), path("d.txt"), path("e.txt")})));
     scheduler.advance(0);
     fileQueue.drain();
     scheduler.advance(0);
-    EXPECT_EQ(store->message(), zavorovu::L("有些文件没能移到废纸篓。"));
+    EXPECT_EQ(trashed, (std::vector<std::string>{path("c\xE9.txt"), path("d.txt"), path("e.txt")}));
+    EXPECT_EQ(store->message(),
+              zavorovu::LF("无法移到废纸篓：%@", {"c\\xE9.txt：Read-only file system；e.txt：Permission denied"}));
 }
 
 // A drop on a folder is a transfer the user sees and may cancel, listed until it has
@@ -491,7 +532,11 @@ TEST_F(StoreDockDropsTest, ADropCountsAsRunningFileWorkUntilItEndsAlsoWhenItFail
         {"copied into the folder", 0, "a.txt", {}, true, false, "已复制 1 个项目。"},
         {"its folder went", 0, "b.txt", [this] { std::filesystem::rename(path("Folder"), path("Gone")); }, true, true},
         {"put in the Trash", 1, "c.txt", {}, false, false},
-        {"refused by the Trash", 1, "d.txt", [this] { refusedByTrash = {path("d.txt")}; }, false, true},
+        {"refused by the Trash", 1, "d.txt",
+         [this] {
+             refusedByTrash = {{path("d.txt"), EIO}};
+         },
+         false, true},
     };
     FileTransferState& transfers = store->fileOperations();
     modifiers = platform::ModifierFlags(Modifier::option);
@@ -691,13 +736,15 @@ TEST_F(StoreDockDropsTest, ABusApplicationGetsDroppedFilesThroughItsRunningInsta
     setup.name = "Bus";
     desktop.install(setup);
     secondDock({DockItem(ItemKind::app, "Bus", entry, ItemsMode::separate, uuids)});
-    write("a b.txt", "a");
+    // A name that is not UTF-8 reaches the application as its bytes.
+    const std::string name = "a b\xE9.txt";
+    write(name, "a");
     DockDropTicket ticket;
     ticket.dock = dock(1).id;
     ticket.before = dock(1).items.at(0).id;
     ticket.pin = false;
     ticket.editRevision = store->editing().dockEditRevision();
-    const std::string uri = "file://" + directory + "/a%20b.txt";
+    const std::string uri = "file://" + directory + "/a%20b%E9.txt";
     using Reply = platform::ApplicationBus::Reply;
     struct Case {
         const char* what;
@@ -716,7 +763,7 @@ TEST_F(StoreDockDropsTest, ABusApplicationGetsDroppedFilesThroughItsRunningInsta
         const std::size_t opened = desktop.calls().callsTo("ApplicationBus", "open").size();
         const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
         store->setMessage("");
-        EXPECT_TRUE(drops->deliverFiles({path("a b.txt")}, ticket)) << c.what;
+        EXPECT_TRUE(drops->deliverFiles({path(name)}, ticket)) << c.what;
         EXPECT_EQ(store->drops().dockApplicationDropRequests().size(), 1u) << c.what << ": pending";
         scheduler.advance(10);
         const auto asked = desktop.calls().callsTo("ApplicationBus", "open");
@@ -809,6 +856,41 @@ TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
     EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent) << "nothing more was sent";
 }
 
+// A drop on a running instance of an application whose entry is not started on the bus
+// reaches that run on the bus where it holds its id there (as a GApplication does); where
+// no road reaches it, the Dock says so and starts no other process.
+TEST_F(StoreDockDropsTest, ADropOnAnInstanceNotStartedOnTheBusReachesItThereOrIsTold) {
+    write("org.example.Plain.desktop",
+          "[Desktop Entry]\nType=Application\nName=Plain\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Plain.desktop");
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = entry;
+    setup.name = "Plain";
+    const platform::RunningApplicationPtr running = desktop.launch(setup, 310);
+    write("a.txt", "a");
+    const DockDropTicket ticket = instanceTicket(running);
+    const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    scheduler.advance(1);
+    EXPECT_EQ(store->message(),
+              zavorovu::LF("无法把文件交给 %@：%@", {"Plain", zavorovu::L("所选应用实例不能直接接收文件。")}))
+        << "nothing on the bus holds its id";
+    ASSERT_TRUE(store->drops().dockApplicationDropFeedback().has_value()) << "told beside the Dock";
+
+    desktop.applicationBus().scriptApplication(entry, {platform::ApplicationBus::Reply::taken, 0.1});
+    desktop.applicationBus().scriptOwner(entry, {310, running->launchDate()});
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    scheduler.advance(1);
+    EXPECT_EQ(store->message(), "");
+    const auto asked = desktop.calls().callsTo("ApplicationBus", "open");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back().argument, entry + " pid=310\nfile://" + path("a.txt"));
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched) << "no other process was started";
+}
+
 // A process started through a link is named by the file it runs: the same run through
 // another link is the same process, and a link pointed elsewhere names another.
 TEST_F(StoreDockDropsTest, ARunningInstanceIsNamedByTheFileItsLinkLeadsTo) {
@@ -856,7 +938,8 @@ TEST_F(StoreDockDropsTest, AnInstancesAnswerIsToldAsWhatBecameOfTheFiles) {
         std::size_t launched;  // by the command line instead
     } cases[] = {
         {{Outcome::taken}, "", 0},
-        {{Outcome::refused}, "", 1},
+        // Nobody takes them for that run: no other process stands in for it.
+        {{Outcome::refused}, told(zavorovu::L("所选应用实例不能直接接收文件。")), 0},
         {{Outcome::unanswered}, told(zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。")), 0},
         {{Outcome::exited}, told(zavorovu::L("所选应用实例已退出，请重新选择。")), 0},
         {{Outcome::denied}, told(zavorovu::L("会话总线不允许把文件交给所选应用。")), 0},
@@ -1002,9 +1085,10 @@ TEST_F(StoreDockDropsTest, AClashWithNobodyToAskStopsTheDropAndTheSourceKeepsIts
     EXPECT_FALSE(exists("b.txt"));
 
     store->setMessage("");
-    EXPECT_FALSE(drops->deliverFiles({path("Folder")}, ticket)) << "a folder into itself";
-    EXPECT_FALSE(store->message().empty());
-    EXPECT_EQ(fileQueue.queuedCount(), 0u) << "no work was queued";
+    EXPECT_TRUE(drops->deliverFiles({path("Folder")}, ticket)) << "a folder into itself";
+    settle();
+    EXPECT_FALSE(store->message().empty()) << "refused when planned";
+    EXPECT_TRUE(exists("Folder/a.txt")) << "nothing was moved";
 }
 
 // The clashes of a drop onto a folder are asked through the store's one queue: one

@@ -64,6 +64,10 @@ TEST(DesktopPresentationReader, CoveredScreens) {
     const Rect less{0, 0, 1000, 399};
     const Rect full{0, 0, 1000, 800};
     const Rect aboveHalf{0, -800, 500, 800};
+    const auto notFullScreen = [](WindowListEntry window) {
+        window.fullScreen = false;
+        return window;
+    };
     const std::vector<Case> cases = {
         {"exactly half covers", {entry(1, half)}, {{"main", {half}}}},
         {"less does not", {entry(1, less)}, {}},
@@ -77,6 +81,8 @@ TEST(DesktopPresentationReader, CoveredScreens) {
         {"invisible", {entry(1, full, 0, 0)}, {}},
         {"the display to the right", {entry(1, {1000, 0, 1000, 800})}, {{"right", {{1000, 0, 1000, 800}}}}},
         {"a display above the primary one lies at negative y", {entry(2, aboveHalf)}, {{"above", {aboveHalf}}}},
+        {"a window that says it is not in full screen, as a maximized one", {notFullScreen(entry(1, full))}, {}},
+        {"a maximized window in front of one that does not say", {notFullScreen(entry(1, full)), entry(2, full)}, {}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);

@@ -24,17 +24,25 @@ namespace {
 const QString blocks = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
 const QString drives = QStringLiteral("/org/freedesktop/UDisks2/drives/");
 
-// UDisks2 as far as an eject asks it: devices resolved to blocks, a block's drive, the
-// drive's eject and power-off flags, and the calls that unmount, eject and power off.
+// UDisks2 as far as an eject asks it: devices resolved to blocks, a block's drive and
+// hints, the drive's removable, eject and power-off flags, and the calls that unmount,
+// eject and power off.
 // It records what it was asked in order; a device named in `busy` refuses its unmount.
 class FakeUDisks final : public QDBusVirtualObject {
 public:
     struct Drive {
         bool ejectable = false;
         bool canPowerOff = false;
+        bool removable = false;
+        bool mediaRemovable = false;
+    };
+    struct Hints {
+        bool system = false;
+        bool ignore = false;
     };
     std::map<QString, QString> driveOf;  // block name → drive name
     std::map<QString, Drive> drivesByName;
+    std::map<QString, Hints> hintsOf;  // block name → its hints
     std::vector<QString> busy;
     std::vector<std::string> calls;
 
@@ -63,6 +71,14 @@ public:
                 value = drivesByName[name].ejectable;
             else if (property == QStringLiteral("CanPowerOff"))
                 value = drivesByName[name].canPowerOff;
+            else if (property == QStringLiteral("Removable"))
+                value = drivesByName[name].removable;
+            else if (property == QStringLiteral("MediaRemovable"))
+                value = drivesByName[name].mediaRemovable;
+            else if (property == QStringLiteral("HintSystem"))
+                value = hintsOf[name].system;
+            else if (property == QStringLiteral("HintIgnore"))
+                value = hintsOf[name].ignore;
             reply << QVariant::fromValue(QDBusVariant(value));
         } else {
             const QString name = path.section('/', -1);
@@ -88,6 +104,19 @@ std::vector<std::optional<std::string>> ejectAll(const UDisksEject& udisks, cons
     loop.exec();
     worker.join();
     return reasons;
+}
+
+// What each path is as a volume, read off the main thread while it serves the fake.
+std::map<std::string, std::optional<bool>> rootsOf(const UDisksEject& udisks, const std::vector<std::string>& paths) {
+    std::map<std::string, std::optional<bool>> roots;
+    QEventLoop loop;
+    std::thread worker([&] {
+        for (const std::string& path : paths) roots[path] = udisks.volumeRoot(path);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return roots;
 }
 
 constexpr const char* mounts =
@@ -142,6 +171,84 @@ TEST(UDisksEject, VolumesAreUnmountedThenEjectedOrPoweredOffOnTheBus) {
     EXPECT_EQ(udisks.calls, (std::vector<std::string>{"Unmount sdb1", "Eject Camera", "Unmount sdc1", "Unmount sdd1",
                                                       "PowerOff Backup", "Unmount sde1"}));
     EXPECT_EQ(fellBack, std::vector<std::string>{"/mnt/shared"});
+}
+
+// Only a removable or ejectable device that is no system device and not hidden is offered
+// for an eject, never the file system of a kept folder; a share of another machine is,
+// anything else UDisks2 cannot tell of is not.
+TEST(UDisksEject, OnlyRemovableDevicesOutsideTheKeptFoldersMayBeEjected) {
+    testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    QDBusConnection service = bus.connect(QStringLiteral("udisks"));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.UDisks2")));
+    FakeUDisks udisks;
+    ASSERT_TRUE(
+        service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &udisks, QDBusConnection::SubPath));
+    const std::string table = std::string(mounts) +
+                              "45 24 8:81 / /home rw - ext4 /dev/sdf1 rw\n"
+                              "46 24 8:97 / /srv/data rw - ext4 /dev/sdg1 rw\n"
+                              "47 24 0:70 / /mnt/scratch rw - tmpfs tmpfs rw\n"
+                              "48 24 8:1 /home /mnt/home-again rw - ext4 /dev/sda1 rw\n";
+    const UDisksEject volumes(bus.connect(QStringLiteral("dock")),
+                              [&table] { return std::optional<std::string>(table); }, nullptr,
+                              {"/home/mira", "/srv/data/wharfline"});
+
+    using Drive = FakeUDisks::Drive;
+    using Hints = FakeUDisks::Hints;
+    struct Case {
+        const char* name;
+        std::optional<Drive> drive;  // none: the block has no drive
+        Hints hints;
+        std::optional<bool> root;
+    };
+    const std::vector<Case> cases{
+        {"a removable drive", Drive{false, true, true, false}, {}, true},
+        {"an ejectable drive", Drive{true, false, false, false}, {}, true},
+        {"removable media", Drive{false, false, false, true}, {}, true},
+        {"a fixed disk that could be powered off", Drive{false, true, false, false}, {}, false},
+        {"a removable drive of the system", Drive{false, true, true, false}, {true, false}, false},
+        {"a removable drive hidden from the user", Drive{true, true, true, true}, {false, true}, false},
+        {"a block without a drive", std::nullopt, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        udisks.driveOf = {{"sdb1", c.drive ? "Camera" : ""}};
+        udisks.drivesByName = {{"Camera", c.drive.value_or(Drive{})}};
+        udisks.hintsOf = {{"sdb1", c.hints}};
+        EXPECT_EQ(rootsOf(volumes, {"/media/mira/CAMERA/"}).at("/media/mira/CAMERA/"), c.root);
+    }
+
+    // Whatever the devices say of themselves.
+    udisks.driveOf = {{"sdf1", "Home"}, {"sdg1", "Data"}, {"sda1", "System"}, {"sdc1", "Stick"}};
+    udisks.drivesByName = {{"Home", Drive{true, true, true, true}},
+                           {"Data", Drive{true, true, true, true}},
+                           {"System", Drive{true, true, true, true}},
+                           {"Stick", Drive{false, true, true, false}}};
+    udisks.hintsOf.clear();
+    const auto roots = rootsOf(volumes, {"/", "/home", "/srv/data", "/mnt/home-again", "/mnt/shared", "/mnt/scratch",
+                                         "/media/mira/My Stick", "/media/mira", "/home/mira"});
+    const std::map<std::string, std::optional<bool>> expected{
+        {"/", false},
+        {"/home", false},
+        {"/srv/data", false},
+        {"/mnt/home-again", false},
+        {"/mnt/shared", true},
+        {"/mnt/scratch", false},
+        {"/media/mira/My Stick", true},
+        {"/media/mira", std::nullopt},
+        {"/home/mira", std::nullopt},
+    };
+    EXPECT_EQ(roots, expected);
+}
+
+// Without UDisks2 a device cannot be told removable: it stays.
+TEST(UDisksEject, WithoutUDisksNoDeviceIsOffered) {
+    testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const UDisksEject volumes(
+        bus.connect(QStringLiteral("dock")), [] { return std::optional<std::string>(mounts); }, nullptr);
+    EXPECT_EQ(volumes.volumeRoot("/media/mira/CAMERA"), false);
+    EXPECT_EQ(volumes.volumeRoot("/mnt/shared"), true);
 }
 
 // A bus without UDisks2 leaves every volume to the fallback.

@@ -73,5 +73,25 @@ TEST(FileUrl, AUriListHoldsItsAddressesWithoutCommentsOrBlankLines) {
     }
 }
 
+TEST(FileUrl, APathBecomesTheAddressOfItsBytesAndComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string address;
+    };
+    const std::vector<Case> cases{
+        {"a Latin-1 byte", "/tmp/caf\xE9-latin1.txt", "file:///tmp/caf%E9-latin1.txt"},
+        {"UTF-8", "/tmp/caf\xC3\xA9.txt", "file:///tmp/caf%C3%A9.txt"},
+        {"characters a URL reserves", "/tmp/a b#c?d%e", "file:///tmp/a%20b%23c%3Fd%25e"},
+        {"unreserved characters", "/tmp/A-z_0.9~", "file:///tmp/A-z_0.9~"},
+        {"a control character", "/tmp/a\nb", "file:///tmp/a%0Ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileUrl(c.path), c.address);
+        EXPECT_EQ(localFilePath(fileUrl(c.path)), c.path);
+    }
+}
+
 }  // namespace
 }  // namespace zavorovu

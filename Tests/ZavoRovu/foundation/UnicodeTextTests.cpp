@@ -2,6 +2,9 @@
 
 #include "ZavoRovu/foundation/UnicodeText.h"
 
+#include <string>
+#include <vector>
+
 namespace unicode = zavorovu::unicode;
 
 TEST(UnicodeText, CountsUserPerceivedCharacters) {
@@ -54,4 +57,25 @@ TEST(UnicodeText, ValidatesUtf8) {
     EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(unicode::isValidUtf8("\xED\xA0\x80"));  // surrogate
     EXPECT_FALSE(unicode::isValidUtf8("\xE6\xAF"));      // truncated
+}
+
+TEST(UnicodeText, ShowsBytesThatAreNotTextAsEscapes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"UTF-8 text", "caf\xC3\xA9 每个.txt", "caf\xC3\xA9 每个.txt"},
+        {"a Latin-1 byte", "caf\xE9-latin1.txt", "caf\\xE9-latin1.txt"},
+        {"a replacement character written as text", "caf\xEF\xBF\xBD", "caf\xEF\xBF\xBD"},
+        {"a truncated sequence", "a\xE6\xAF", "a\\xE6\\xAF"},
+        {"an overlong sequence", "\xC0\xAF", "\\xC0\\xAF"},
+        {"control characters", "a\nb\x7F", "a\\x0Ab\\x7F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unicode::shownBytes(c.bytes), c.shown);
+    }
+    EXPECT_NE(unicode::shownBytes("caf\xE9"), unicode::shownBytes("caf\xE8"));
 }

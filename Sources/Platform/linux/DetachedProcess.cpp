@@ -1,0 +1,104 @@
+#include "Platform/linux/DetachedProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace platform::x11 {
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program execve takes, found before the fork: a search after it would not be safe
+// in a process that has threads.
+std::string programPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* variable = std::getenv("PATH");
+    std::string_view search = variable && *variable ? variable : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = search.find(':');
+        const std::string_view folder = search.substr(0, colon);
+        std::string candidate = folder.empty() ? std::string(".") : std::string(folder);
+        candidate += '/';
+        candidate += name;
+        if (isExecutableFile(candidate)) return candidate;
+        if (colon == std::string_view::npos) return {};
+        search.remove_prefix(colon + 1);
+    }
+}
+
+void tell(int pipe, int error) {
+    while (::write(pipe, &error, sizeof error) < 0 && errno == EINTR) {}
+}
+
+}  // namespace
+
+bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+    if (argv.empty() || argv.front().empty()) return false;
+    for (const auto& argument : argv)
+        if (argument.find('\0') != std::string::npos) return false;
+    const std::string program = programPath(argv.front());
+    if (program.empty()) return false;
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    // The grandchild tells through this pipe why it could not execute; a pipe closed
+    // without a word means execve took it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
+            tell(report[1], errno);
+            ::_exit(127);
+        }
+        ::execve(program.c_str(), arguments.data(), environ);
+        tell(report[1], errno);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t read = 0;
+    do {
+        read = ::read(report[0], &error, sizeof error);
+    } while (read < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    // The middle process ends at once; it fails only when it could not fork.
+    const bool forked = waited != child || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return forked && read == 0;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,112 @@
+#include "Platform/linux/DetachedProcess.h"
+
+#include "Platform/linux/X11Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::x11 {
+namespace {
+
+using namespace std::string_literals;
+
+// What a started program writes to an inherited pipe until it exits: the pipe's end
+// closes with the last process that holds it, so reading to the end waits for exactly that.
+class ProgramOutput {
+public:
+    ProgramOutput() {
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        read_ = ends[0];
+        // Only the writing end reaches the program.
+        write_ = ::fcntl(ends[1], F_DUPFD, 10);
+        ::close(ends[1]);
+    }
+    ~ProgramOutput() {
+        if (read_ >= 0) ::close(read_);
+        closeWriter();
+    }
+
+    std::string device() const { return "/dev/fd/" + std::to_string(write_); }
+
+    std::string readToEnd() {
+        closeWriter();
+        std::string output;
+        char buffer[256];
+        while (true) {
+            pollfd ready{read_, POLLIN, 0};
+            // A bound only for a program that never ends; nothing waits on it in a passing run.
+            if (::poll(&ready, 1, 30'000) <= 0) {
+                ADD_FAILURE() << "the program did not end";
+                return output;
+            }
+            const ssize_t count = ::read(read_, buffer, sizeof buffer);
+            if (count <= 0) return output;
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
+private:
+    void closeWriter() {
+        if (write_ >= 0) ::close(write_);
+        write_ = -1;
+    }
+
+    int read_ = -1;
+    int write_ = -1;
+};
+
+// The application's launcher hands a dropped file's name on as the bytes it is.
+TEST(DetachedProcess, ArgumentsReachTheProgramAsTheirBytes) {
+    const std::vector<std::string> arguments{
+        "caf\xE9-latin1.txt", "caf\xC3\xA9.txt", "two words", "-leading-dash", "", "\xFF\xFE", "back\\slash",
+    };
+    ProgramOutput output;
+    std::vector<std::string> argv{"sh", "-c", "printf '%s\\0' \"$@\" > " + output.device(), "sh"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ASSERT_TRUE(startDetached(argv, {}));
+    std::string expected;
+    for (const auto& argument : arguments) expected += argument + '\0';
+    EXPECT_EQ(output.readToEnd(), expected);
+}
+
+TEST(DetachedProcess, RunsInTheWorkingDirectoryGiven) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("detached-\xE9-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ProgramOutput output;
+    ASSERT_TRUE(startDetachedProcess({"sh", "-c", "pwd -P > " + output.device()}, folder.string()));
+    EXPECT_EQ(output.readToEnd(), std::filesystem::canonical(folder).string() + "\n");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DetachedProcess, ReportsWhatCouldNotStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        std::string workingDirectory;
+    };
+    const std::vector<Case> cases{
+        {"no program", {}, {}},
+        {"an empty program", {""}, {}},
+        {"a program not on PATH", {"wharfline-no-such-program"}, {}},
+        {"a path that does not exist", {"/nonexistent/program"}, {}},
+        {"a file that is not executable", {"/etc/hostname"}, {}},
+        {"a working directory that does not exist", {"true"}, "/nonexistent/folder"},
+        {"an argument with a NUL byte", {"true", "a\0b"s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(startDetachedProcess(c.argv, c.workingDirectory));
+    }
+}
+
+}  // namespace
+}  // namespace platform::x11
