@@ -126,15 +126,8 @@ protected:
     }
 
     std::vector<Rect> bubbles() {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::vector<Rect> found;
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
-        }
-        return found;
+        return framesOf(
+            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
     }
 
     // The keys go out together: the menu reads them as one typed word, whatever the load.

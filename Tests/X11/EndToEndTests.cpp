@@ -3629,15 +3629,8 @@ protected:
     // The application's pop-up windows that show now (bubbles and popovers, of the
     // window manager's tooltip type): none of the Docks' own.
     std::vector<Rect> newWindows(const std::vector<Rect>& = {}) {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::vector<Rect> found;
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
-        }
-        return found;
+        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(),
+                                              {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}));
     }
 
     // Clicks the overflow control of a full bottom Dock's bar, found along the rightmost
@@ -3795,6 +3788,13 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
     QImage shot;
     const std::vector<Rect> browser = openOverflow(bar);
     ASSERT_EQ(browser.size(), 1u) << "the overflow browser opened; " << describeWindows();
+    {
+        const auto dropdowns =
+            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
+        ASSERT_EQ(dropdowns.size(), 1u) << "the overflow browser is a drop-down menu for the desktop";
+        EXPECT_EQ(windowTypesOf(desktop.connection(), dropdowns.front().window),
+                  std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
+    }
     const Rect popover = browser.front();
     EXPECT_EQ(popover.w, 400);
     EXPECT_TRUE(covers(primaryRoot, popover));
@@ -4549,14 +4549,10 @@ protected:
 
     // The application's window of the notification type, when one shows.
     std::optional<ProcessWindow> bubble() {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t notification = connection.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), notification) != values.end()) return window;
-        }
-        return std::nullopt;
+        const auto found =
+            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_NOTIFICATION"});
+        if (found.empty()) return std::nullopt;
+        return found.front();
     }
 };
 

@@ -208,23 +208,11 @@ protected:
         return found;
     }
 
-    // The application's pop-up windows that show now (bubbles, of the tooltip type).
+    // The application's menus that show now.
     std::vector<ProcessWindow> bubbleWindows() {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::vector<ProcessWindow> found;
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window);
-        }
-        return found;
+        return viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
     }
-    std::vector<Rect> bubbles() {
-        std::vector<Rect> found;
-        for (const ProcessWindow& window : bubbleWindows()) found.push_back(window.root);
-        return found;
-    }
+    std::vector<Rect> bubbles() { return framesOf(bubbleWindows()); }
 
     // Whether the keyboard is held (the open bubble grabs it): keys sent before would go
     // elsewhere. A grab of the test's own that succeeds is let go at once.

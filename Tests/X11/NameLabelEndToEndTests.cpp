@@ -551,24 +551,26 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
                                 0);
         EXPECT_TRUE(connection.sync());
     };
-    // The Dock's menu bubbles: its tooltip-type windows.
+    // The Dock's menu bubbles.
     const auto menus = [&] {
-        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::vector<Rect> found;
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
-        }
-        return found;
+        return framesOf(viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
     };
     rest(*at);
     for (const char* round : {"first", "again"}) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(
             eventually(std::string(round) + "-label-before", [&] { return windowsTitled(dock.item).size() == 1; }));
+        // Each with the one window type desktops treat it by (shadows, fades, screen readers).
+        if (const auto label = windowsTitled(dock.item); !label.empty()) {
+            EXPECT_EQ(windowTypesOf(connection, label.front().window),
+                      std::vector<std::string>{"_NET_WM_WINDOW_TYPE_TOOLTIP"});
+        }
         click(3);
         ASSERT_TRUE(eventually(std::string(round) + "-menu-open", [&] { return menus().size() == 1; }));
+        for (const ProcessWindow& menu :
+             viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}))
+            EXPECT_EQ(windowTypesOf(connection, menu.window),
+                      std::vector<std::string>{"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
         EXPECT_TRUE(eventually(std::string(round) + "-label-gone", [&] { return windowsTitled(dock.item).empty(); }));
         // Well past the time a label takes to come under a resting pointer, none came.
         EXPECT_FALSE(waitUntil([&] { return !windowsTitled(dock.item).empty(); }, 1.0)) << "a label over the menu";
@@ -604,14 +606,7 @@ TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
     ASSERT_TRUE(at && across);
     XcbConnection& connection = desktop.connection();
     const auto menus = [&] {
-        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::size_t found = 0;
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) ++found;
-        }
-        return found;
+        return viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}).size();
     };
     rest(*at);
     ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));

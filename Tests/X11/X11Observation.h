@@ -2,8 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -76,6 +79,39 @@ inline std::vector<ProcessWindow> viewableWindowsOf(x11::XcbConnection& connecti
                           double(geometry->height)}});
     }
     return found;
+}
+
+// The viewable windows of a process whose `_NET_WM_WINDOW_TYPE` names one of `types`
+// ("_NET_WM_WINDOW_TYPE_POPUP_MENU" for the Dock's menus, for one).
+inline std::vector<ProcessWindow> viewableWindowsOfType(x11::XcbConnection& connection, std::int64_t pid,
+                                                        std::initializer_list<const char*> types) {
+    std::vector<xcb_atom_t> wanted;
+    for (const char* type : types) wanted.push_back(connection.atom(type));
+    std::vector<ProcessWindow> found;
+    for (const ProcessWindow& window : viewableWindowsOf(connection, pid)) {
+        auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+        const auto values = type ? x11::XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+        if (std::any_of(values.begin(), values.end(), [&](std::uint32_t value) {
+                return std::find(wanted.begin(), wanted.end(), value) != wanted.end();
+            }))
+            found.push_back(window);
+    }
+    return found;
+}
+
+// The names in a window's `_NET_WM_WINDOW_TYPE`, in its order.
+inline std::vector<std::string> windowTypesOf(x11::XcbConnection& connection, xcb_window_t window) {
+    auto type = connection.property(window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    std::vector<std::string> names;
+    for (const std::uint32_t atom : type ? x11::XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{})
+        names.push_back(connection.atomName(atom));
+    return names;
+}
+
+inline std::vector<zavorovu::Rect> framesOf(const std::vector<ProcessWindow>& windows) {
+    std::vector<zavorovu::Rect> frames;
+    for (const ProcessWindow& window : windows) frames.push_back(window.root);
+    return frames;
 }
 
 // The key code the server's keyboard gives a keysym.

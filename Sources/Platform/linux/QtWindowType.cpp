@@ -22,15 +22,23 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
 
 }  // namespace
 
-void markAsNotification(QWindow& window) {
+void setWindowRole(QWindow& window, WindowRole role) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
+    const char* name = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+    switch (role) {
+        case WindowRole::popupMenu: name = "_NET_WM_WINDOW_TYPE_POPUP_MENU"; break;
+        case WindowRole::dropdownMenu: name = "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"; break;
+        case WindowRole::tooltip: name = "_NET_WM_WINDOW_TYPE_TOOLTIP"; break;
+        case WindowRole::notification: break;
+        case WindowRole::dragImage: name = "_NET_WM_WINDOW_TYPE_DND"; break;
+    }
     xcb_connection_t* connection = x11->connection();
     const xcb_atom_t type = intern(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t notification = intern(connection, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
-    if (type == XCB_ATOM_NONE || notification == XCB_ATOM_NONE) return;
+    const xcb_atom_t value = intern(connection, name);
+    if (type == XCB_ATOM_NONE || value == XCB_ATOM_NONE) return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), type,
-                        XCB_ATOM_ATOM, 32, 1, &notification);
+                        XCB_ATOM_ATOM, 32, 1, &value);
     xcb_flush(connection);
 }
 

@@ -6,9 +6,16 @@ class QWindow;
 
 namespace platform::x11 {
 
-// Names a created, not yet mapped window of ours a notification for the window manager
-// (_NET_WM_WINDOW_TYPE_NOTIFICATION), which Qt has no flag for. Nothing off X11.
-void markAsNotification(QWindow& window);
+// The one role a created window of ours has for the window manager, the compositor and
+// accessibility tools. Qt's flags name only some, and add their own beside the one asked.
+enum class WindowRole { popupMenu, dropdownMenu, tooltip, notification, dragImage };
+
+// Names `window`'s role in _NET_WM_WINDOW_TYPE, replacing what Qt wrote; call it after the
+// window is created and before each map (Qt may make the window anew). Nothing off X11.
+void setWindowRole(QWindow& window, WindowRole role);
+
+// A notification (_NET_WM_WINDOW_TYPE_NOTIFICATION), which Qt has no flag for.
+inline void markAsNotification(QWindow& window) { setWindowRole(window, WindowRole::notification); }
 
 // Names the window that a window of ours belongs to (WM_TRANSIENT_FOR), so that the window
 // manager keeps the two together; 0 takes the name away. Nothing off X11.

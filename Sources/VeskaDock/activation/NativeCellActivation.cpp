@@ -9,6 +9,7 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/activation/ApplicationActivationBackend.h"
 #include "VeskaDock/activation/ColdLaunchOptionSwitch.h"
+#include "VeskaDock/activation/ItemPath.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
@@ -37,11 +38,7 @@ NativeCellActivation::NativeCellActivation(platform::Scheduler& scheduler, platf
       home_(std::move(homeFolder)),
       windowActions_(windowActions) {}
 
-std::string NativeCellActivation::expanded(const std::string& path) const {
-    if (path == "~") return home_;
-    if (path.starts_with("~/")) return home_ + path.substr(1);
-    return path;
-}
+std::string NativeCellActivation::expanded(const std::string& path) const { return expandedItemPath(path, home_); }
 
 bool NativeCellActivation::isFrontmost(const platform::RunningApplication& application) {
     const Application front = workspace_.frontmostApplication();
@@ -145,15 +142,7 @@ NativeCellActivation::Application NativeCellActivation::frontmostApplication() {
     return workspace_.frontmostApplication();
 }
 
-bool NativeCellActivation::fileExists(const std::string& path) {
-    const std::string file = expanded(path);
-    if (file.empty()) return false;
-    try {
-        return zavorovu::exists(file, fileSystem_);
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
+bool NativeCellActivation::fileExists(const std::string& path) { return itemPathExists(path, home_, fileSystem_); }
 
 bool NativeCellActivation::hasSizeableWindow(std::int32_t pid) {
     return NativeDesktopSnapshots::hasOnScreenWindow(windowServer_, pid);

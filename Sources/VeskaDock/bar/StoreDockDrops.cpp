@@ -9,6 +9,7 @@
 #include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/activation/ItemPath.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/drops/DockFolderDropSession.h"
@@ -48,8 +49,7 @@ StoreDockDrops::StoreDockDrops(DockStore& store, CellActivationService& activati
     : store_(store), activation_(activation), fileSystem_(fileSystem), work_(std::move(work)) {}
 
 std::string StoreDockDrops::expanded(const std::string& path) const {
-    if (path == "~" || path.starts_with("~/")) return activation_.homeFolder() + path.substr(1);
-    return path;
+    return expandedItemPath(path, activation_.homeFolder());
 }
 
 std::string StoreDockDrops::lockedDockHint() {
@@ -484,12 +484,7 @@ std::optional<WindowCreationContext> StoreDockDrops::spaceOf(const std::optional
 }
 
 bool StoreDockDrops::fileExists(const std::string& path) const {
-    try {
-        fileSystem_.status(AT_FDCWD, expanded(path), 0);
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    return itemPathExists(path, activation_.homeFolder(), fileSystem_);
 }
 
 DockDropState* StoreDockDrops::dropTable() { return &store_.drops(); }

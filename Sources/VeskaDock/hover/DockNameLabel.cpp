@@ -79,8 +79,7 @@ QPainterPath outline(const DockNameBubble& label) {
 class DockNameLabel::View final : public QWidget {
 public:
     View() {
-        // Never the window manager's, never focused, never in the pointer's way; not of the
-        // tooltip type, which the Dock's menus and bubbles are.
+        // Never the window manager's, never focused, never in the pointer's way.
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                        Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -230,6 +229,9 @@ void DockNameLabel::updateMapping() {
     if (view_->isVisible() == wanted) return;
     if (!wanted) return view_->hide();
     view_->setWindowOpacity(composited_ ? alpha_ : 1.0);
+    view_->winId();
+    if (QWindow* window = view_->windowHandle())
+        platform::x11::setWindowRole(*window, platform::x11::WindowRole::tooltip);
     view_->show();
     view_->raise();
     // Showing names the window's own transient owner; ours replaces it.

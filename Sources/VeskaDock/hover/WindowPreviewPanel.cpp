@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <QWindow>
 
 #include "Platform/Appearance.h"
 #include "Platform/QtCoordinates.h"
+#include "Platform/linux/QtWindowType.h"
 
 namespace veskadock {
 
@@ -181,7 +183,12 @@ void WindowPreviewPanel::show(const std::vector<WindowPreview>& previews, const 
     const QRect rect = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), frame);
     if (view_->geometry() != rect) view_->setGeometry(rect);
     view_->present(previews, layout, appearance_.current());
-    if (!view_->isVisible()) view_->show();
+    if (!view_->isVisible()) {
+        view_->winId();
+        if (QWindow* window = view_->windowHandle())
+            platform::x11::setWindowRole(*window, platform::x11::WindowRole::tooltip);
+        view_->show();
+    }
     view_->raise();
 }
 

@@ -18,6 +18,7 @@
 #include "Platform/PointerInput.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/Scheduler.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/artwork/CellPainter.h"
 #include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -142,6 +143,9 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     }
     if (services_.shows) {
         place();
+        winId();
+        if (QWindow* window = windowHandle())
+            platform::x11::setWindowRole(*window, platform::x11::WindowRole::dropdownMenu);
         show();
         raise();
         if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(true);

@@ -13,6 +13,7 @@
 #include "Platform/Modifiers.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/Scheduler.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/artwork/SystemColors.h"
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/view/SurfaceColours.h"
@@ -245,7 +246,12 @@ void QtBubbleMenuPanel::show() {
     else
         clearMask();
     updateAccessibility();
-    if (!isVisible()) QWidget::show();
+    if (!isVisible()) {
+        winId();
+        if (QWindow* window = windowHandle())
+            platform::x11::setWindowRole(*window, platform::x11::WindowRole::popupMenu);
+        QWidget::show();
+    }
     raise();
     update();
 }

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationComposition.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
+#include "VeskaDock/shell/CommandLineOptions.h"
 #include "VeskaDock/shell/DataFolderLock.h"
 #include "VeskaDock/shell/LaunchRole.h"
 #include "VeskaDock/shell/Relaunch.h"
@@ -115,6 +117,14 @@ int runRelaunchHelper(int argc, char** argv, const std::vector<std::string>& arg
     });
 }
 
+// "Wharfline 0.3.187 (187)" from the bundle the executable runs with.
+std::string versionLine(const platform::Bundle* bundle) {
+    if (!bundle) return "Wharfline (its bundle of resources was not found)\n";
+    std::string line = "Wharfline " + bundle->infoString("CFBundleShortVersionString").value_or("?");
+    if (const auto build = bundle->infoString("CFBundleVersion")) line += " (" + *build + ")";
+    return line + "\n";
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
@@ -124,7 +134,16 @@ int runApplication(int argc, char** argv) {
     if (role.kind == LaunchRole::Kind::relaunch) return runRelaunchHelper(argc, argv, role.watchdogArguments);
     if (role.kind == LaunchRole::Kind::refused) {
         writeTo(STDERR_FILENO, role.refusal + "\n");
-        return LaunchRole::refusedStatus;
+        return role.status;
+    }
+    if (role.kind == LaunchRole::Kind::help) {
+        const std::string program = launch.arguments.empty() ? "wharfline" : launch.arguments.front();
+        writeTo(STDOUT_FILENO, CommandLineOptions::help(std::filesystem::path(program).filename().string()));
+        return 0;
+    }
+    if (role.kind == LaunchRole::Kind::version) {
+        writeTo(STDOUT_FILENO, versionLine(platform::Bundle::ofRunningExecutable().get()));
+        return 0;
     }
     const ExecutionMode mode(launch);
     // A test run that shows nothing needs no display server at all; the platform plugin

@@ -30,10 +30,10 @@ std::string autostartProgram(const ApplicationEnvironment& application) {
     try {
         self = application.fileSystem.realPath("/proc/self/exe");
     } catch (const std::exception&) {
-        return "VeskaDock";
+        return "wharfline";
     }
-    const auto found = platform::x11::resolveProgram("VeskaDock", searchPath(application.launch));
-    return found && *found == self ? std::string("VeskaDock") : self;
+    const auto found = platform::x11::resolveProgram("wharfline", searchPath(application.launch));
+    return found && *found == self ? std::string("wharfline") : self;
 }
 
 }  // namespace

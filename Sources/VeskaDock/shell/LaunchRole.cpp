@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VeskaDock/shell/CommandLineOptions.h"
 #include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/Relaunch.h"
@@ -16,6 +17,15 @@ LaunchRole LaunchRole::decide(const LaunchEnvironment& launch) {
     // Only as the first argument: a URL or a data folder named like it is no helper.
     if (arguments.size() > 1 && arguments[1] == Relaunch::role)
         return LaunchRole{Kind::relaunch, std::vector<std::string>(arguments.begin() + 2, arguments.end()), {}};
+
+    const CommandLineOptions::Reading options = CommandLineOptions::read(arguments);
+    switch (options.request) {
+        case CommandLineOptions::Request::help: return LaunchRole{Kind::help, {}, {}};
+        case CommandLineOptions::Request::version: return LaunchRole{Kind::version, {}, {}};
+        case CommandLineOptions::Request::wrong:
+            return LaunchRole{Kind::refused, {}, options.problem, CommandLineOptions::usageStatus};
+        case CommandLineOptions::Request::run: break;
+    }
 
     const ExecutionMode mode(launch);
     auto refused = [](std::string message) { return LaunchRole{Kind::refused, {}, std::move(message)}; };

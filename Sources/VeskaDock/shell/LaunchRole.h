@@ -16,8 +16,12 @@ struct LaunchRole {
         // Only the relaunch helper runs, on `watchdogArguments` (what follows its flag).
         relaunch,
         // The process stops before the event loop: `refusal` and a line feed go to
-        // standard error, and it exits with `refusedStatus`.
+        // standard error, and it exits with `status`.
         refused,
+        // --help or --version: the text goes to standard output and the process exits 0,
+        // with or without a display.
+        help,
+        version,
         application,
     };
 
@@ -28,6 +32,7 @@ struct LaunchRole {
     Kind kind = Kind::application;
     std::vector<std::string> watchdogArguments;
     std::string refusal;
+    int status = refusedStatus;
 
     static LaunchRole decide(const LaunchEnvironment& launch);
 };

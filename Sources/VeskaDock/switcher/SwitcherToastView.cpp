@@ -8,9 +8,11 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <QWindow>
 
 #include "Platform/Appearance.h"
 #include "Platform/Displays.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherPanelView.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -178,6 +180,9 @@ void SwitcherToastWindow::show(const std::string& message, std::function<void()>
     }
     window_->shown = 0;
     window_->animation.stop();
+    window_->winId();
+    if (QWindow* window = window_->windowHandle())
+        platform::x11::setWindowRole(*window, platform::x11::WindowRole::notification);
     window_->show();
     window_->raise();
     window_->animation.start();

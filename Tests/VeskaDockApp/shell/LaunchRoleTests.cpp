@@ -63,6 +63,41 @@ TEST(LaunchRoleTest, RolesAndRefusals) {
     EXPECT_EQ(LaunchRole::refusedStatus, 64);
 }
 
+TEST(LaunchRoleTest, HelpVersionAndWrongOptionsAnswerBeforeAnythingElse) {
+    using Kind = LaunchRole::Kind;
+    struct Case {
+        std::vector<std::string> arguments;
+        Kind kind;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"app", "--help"}, Kind::help, ""},
+        {{"app", "-h", "wharfline://show"}, Kind::help, ""},
+        {{"app", "--version", "--help"}, Kind::help, ""},
+        {{"app", "--version"}, Kind::version, ""},
+        // Refusals of the environment wait: the user asked only for text.
+        {{"app", "--background-test", "--version"}, Kind::version, ""},
+        {{"app", "--data-dir", "/d", "--background-launch", "wharfline://toggle"}, Kind::application, ""},
+        {{"app", "--hover-trace=/x/0.3.187-live-hover.json"}, Kind::application, ""},
+        {{"app", "-session", "1234abcd", "-reverse"}, Kind::application, ""},
+        // A value is not read as an option, even when it looks like one.
+        {{"app", "--data-dir", "/-h"}, Kind::application, ""},
+        {{"app", "--bogus"}, Kind::refused, "unknown option --bogus (see --help)"},
+        {{"app", "--help", "--bogus"}, Kind::refused, "unknown option --bogus (see --help)"},
+        {{"app", "-x"}, Kind::refused, "unknown option -x (see --help)"},
+        {{"app", "--data-dir"}, Kind::refused, "--data-dir needs a value (see --help)"},
+        {{"app", "--data-dir", "rel/d"}, Kind::refused, "--data-dir needs an absolute path, not rel/d"},
+    };
+    for (const Case& c : cases) {
+        const LaunchRole role = LaunchRole::decide({c.arguments, {}});
+        EXPECT_EQ(role.kind, c.kind) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(role.refusal, c.refusal) << testing::PrintToString(c.arguments);
+        if (c.kind == Kind::refused) {
+            EXPECT_EQ(role.status, 2) << testing::PrintToString(c.arguments);
+        }
+    }
+}
+
 TEST(LaunchRoleTest, WatchdogTakesTheArgumentsAfterItsFlag) {
     EXPECT_EQ(LaunchRole::decide({{"app", "--switcher-watchdog", "42", "x"}, {}}).watchdogArguments,
               (std::vector<std::string>{"42", "x"}));

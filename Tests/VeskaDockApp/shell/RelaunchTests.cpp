@@ -39,8 +39,8 @@ TEST(RelaunchTest, TheHelperIsToldThePidTheExecutableAndTheLaunchsOwnArguments) 
     const LaunchRole helper = LaunchRole::decide({{"wharfline", "--relaunch-after", "4242", "/opt/w/wharfline"}, {}});
     EXPECT_EQ(helper.kind, LaunchRole::Kind::relaunch);
     EXPECT_EQ(helper.watchdogArguments, (Arguments{"4242", "/opt/w/wharfline"}));
-    EXPECT_EQ(LaunchRole::decide({{"wharfline", "--data-dir", "--relaunch-after"}, {}}).kind,
-              LaunchRole::Kind::application);
+    EXPECT_NE(LaunchRole::decide({{"wharfline", "--data-dir", "--relaunch-after"}, {}}).kind,
+              LaunchRole::Kind::relaunch);
 }
 
 TEST(RelaunchTest, WrongArgumentsStartNothing) {

@@ -22,7 +22,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(XdgAutostartTests, TheEntryIsTheInstalledTemplate) {
-    EXPECT_EQ(XdgAutostartLoginItem::entryText("VeskaDock"), contents(WHARFLINE_AUTOSTART_TEMPLATE));
+    EXPECT_EQ(XdgAutostartLoginItem::entryText("wharfline"), contents(WHARFLINE_AUTOSTART_TEMPLATE));
     EXPECT_NE(XdgAutostartLoginItem::entryText("/opt/my apps/VeskaDock")
                   .find("Exec=\"/opt/my apps/VeskaDock\" --background-launch\n"),
               std::string::npos);
