@@ -263,7 +263,16 @@ TEST_F(WindowPreviewEndToEndTest, AnAutoHiddenDockStaysRevealedWhileThePointerIs
     pointerTo(primaryRoot.midX(), 300);
     ASSERT_TRUE(eventually(
         "hidden-at-start", [&] { return !iconShown(); }, 15));
-    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 1);
+    // Along the bottom edge, as a hand does: a Dock that came up after the pointer got
+    // there is revealed by its next move.
+    int nudge = 0;
+    ASSERT_TRUE(eventually(
+        "revealed",
+        [&] {
+            pointerTo(primaryRoot.midX() + nudge++ % 2, primaryRoot.maxY() - 1);
+            return iconShown();
+        },
+        15));
     const auto icon = restingIcon();
     ASSERT_TRUE(icon);
     pointerTo(icon->midX(), icon->midY());

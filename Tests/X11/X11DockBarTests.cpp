@@ -484,14 +484,27 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     // transparent rest of it passes clicks to the windows below.
     auto* window = dynamic_cast<QtPanelWindow*>(&coordinator->entries().begin()->second.panel->window());
     ASSERT_TRUE(window);
-    const Rect frame = window->frame();
-    const Rect bounds = *content()->hoverInputBounds();
     XcbConnection& connection = desktop.connection();
-    auto shape = connection.reply<xcb_shape_get_rectangles_reply_t>(
-        xcb_shape_get_rectangles(connection.raw(), window->nativeWindow(), XCB_SHAPE_SK_INPUT).sequence);
-    ASSERT_TRUE(shape);
-    ASSERT_EQ(xcb_shape_get_rectangles_rectangles_length(shape.get()), 1);
-    const xcb_rectangle_t input = *xcb_shape_get_rectangles_rectangles(shape.get());
+    // The shape follows the bounds as the magnification eases in: once it has caught up.
+    Rect frame;
+    Rect bounds;
+    xcb_rectangle_t input{};
+    int rectangles = 0;
+    waitUntil(
+        [&] {
+            frame = window->frame();
+            bounds = *content()->hoverInputBounds();
+            auto shape = connection.reply<xcb_shape_get_rectangles_reply_t>(
+                xcb_shape_get_rectangles(connection.raw(), window->nativeWindow(), XCB_SHAPE_SK_INPUT).sequence);
+            rectangles = shape ? xcb_shape_get_rectangles_rectangles_length(shape.get()) : 0;
+            if (rectangles != 1) return false;
+            input = *xcb_shape_get_rectangles_rectangles(shape.get());
+            return std::abs(input.x - (bounds.minX() - frame.minX())) <= 1 &&
+                   std::abs(input.y - (frame.maxY() - bounds.maxY())) <= 1 && std::abs(input.width - bounds.w) <= 1 &&
+                   std::abs(input.height - bounds.h) <= 1;
+        },
+        5);
+    ASSERT_EQ(rectangles, 1);
     EXPECT_NEAR(input.x, bounds.minX() - frame.minX(), 1);
     EXPECT_NEAR(input.y, frame.maxY() - bounds.maxY(), 1);
     EXPECT_NEAR(input.width, bounds.w, 1);
