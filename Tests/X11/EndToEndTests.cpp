@@ -53,6 +53,7 @@
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -2918,7 +2919,16 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationMinimizesItsWindowAndTh
         << describeWindows();
     movePointer({960, 540});
     screenshot("minimized");
-    click({main.icons[1].midX(), main.icons[1].midY()});
+    // The minimized window's tile widens the Dock, which centres again: the icon moves
+    // along it, and the next click goes where it settled.
+    const Rect rest = onRoot(main.icons[1]);
+    const Rect around{rest.minX() - 80, rest.minY() - 8, rest.w + 130, rest.h + 16};
+    std::optional<Rect> teal, last;
+    ASSERT_TRUE(eventually("icon-settled", [&] {
+        last = std::exchange(teal, evidence::painted(grabScreen(), around, apps[1].second, 300, 24));
+        return teal && last && *teal == *last;
+    })) << "the icon near where it rested";
+    click({main.icons[1].midX() + (teal->midX() - rest.midX()), main.icons[1].midY()});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "restored",

@@ -254,12 +254,16 @@ struct CellActionTasks {
     }
 
     // Hiding the others after a failed activation would leave the user with nothing in
-    // front: only an activation that took effect, or left the application active, hides.
+    // front: only an activation that took effect, or left the application active, hides;
+    // so does one whose window state could not be read, since the follow-up itself waits
+    // for the application to come to the front.
     static Task<WindowActionResult> hidingOthers(S s, RunningApplicationPtr application, ActivationRequest request,
                                                  std::optional<std::int32_t> previous) {
         const WindowActionResult result = co_await activationCall(s, application, std::move(request));
+        const bool unreadable =
+            result.kind == WindowActionResult::Kind::failed && result.failure == WindowActionFailure::unavailable;
         if (result.kind != WindowActionResult::Kind::suppressed &&
-            (result.kind == WindowActionResult::Kind::performed || application->isActive()))
+            (result.kind == WindowActionResult::Kind::performed || unreadable || application->isActive()))
             co_await s->service.hideOthers(previous, application);
         co_return result;
     }
@@ -327,10 +331,14 @@ struct CellActionTasks {
             co_return;
         }
         const RunningApplicationPtr application = outcome.application;
+        // A launch that hides others leaves the new window where it opens.
         if (c.hideOthers) {
             co_await s->service.hideOthers(c.frontmostPID, application);
-        } else if (c.hiding) {
+            co_return;
+        }
+        if (c.hiding) {
             co_await s->service.hidePrevious(c.hiding, application);
+            co_return;
         }
         if (!c.bring) co_return;
         int sleeps = 0;

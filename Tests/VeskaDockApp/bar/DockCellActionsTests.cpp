@@ -646,7 +646,7 @@ TEST_F(DockCellActionsTest, HideOthersFollowsOnlyAnActivationThatTookEffect) {
         {"performed", WindowActionResult::performed(), true, true},
         {"performed, not yet in front", WindowActionResult::performed(), false, true},
         {"failed but active", WindowActionResult::failed(WindowActionFailure::placementIncomplete), true, true},
-        {"failed unavailable, inactive", WindowActionResult::failed(WindowActionFailure::unavailable), false, false},
+        {"failed unavailable, inactive", WindowActionResult::failed(WindowActionFailure::unavailable), false, true},
         {"failed rejected, inactive", WindowActionResult::failed(WindowActionFailure::rejected), false, false},
         {"suppressed", WindowActionResult::suppressed(), true, false},
     };
@@ -830,9 +830,25 @@ TEST_F(DockCellActionsTest, CommandOptionLaunchHidesOthersBehindTheClickTimeFron
     f.modifiers = Modifier::command | Modifier::option;
     f.bringToClickedDisplay = true;
     actions->click(f, targetFor(f.item));
-    scheduler.advance(1);
-    ASSERT_GE(service.calls.size(), 2u);
-    EXPECT_EQ(service.calls[1], "hideOthers previous=3 app=9");
+    scheduler.advance(10);
+    // Its window stays where it opened, although the Dock brings windows over.
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"launch /apps/editor.desktop", "hideOthers previous=3 app=9"}));
+    EXPECT_EQ(service.windowLooks, 0);
+}
+
+TEST_F(DockCellActionsTest, OptionLaunchLeavesTheNewWindowWhereItOpens) {
+    service.files = {"/apps/editor.desktop"};
+    service.launched = testing::fakeApplication(9, "/apps/editor.desktop");
+    service.windowAt = 0;
+    CellClickFacts f;
+    f.item = item(ItemKind::app, "/apps/editor.desktop");
+    f.modifiers = Modifier::option;
+    f.bringToClickedDisplay = true;
+    actions->click(f, targetFor(f.item));
+    scheduler.advance(10);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"launch /apps/editor.desktop", "hidePrevious 3 app=9"}));
+    EXPECT_EQ(service.windowLooks, 0);
+    EXPECT_FALSE(logged("launch window"));
 }
 
 // Once the Docks go, the wait stops: nothing is activated and no wait is reported that
