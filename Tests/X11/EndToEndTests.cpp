@@ -3817,7 +3817,7 @@ protected:
             std::ofstream(rc) << original;
             QProcess::execute("openbox", {"--reconfigure"});
         }
-        std::filesystem::remove(rc + ".wharfline-kept");
+        std::filesystem::remove(rc + veskadock::OpenboxSwitcherTakeover::recordSuffix);
     }
 
     bool cyclingBound() { return fileText(rc).find("key=\"A-Tab\"") != std::string::npos; }
@@ -4014,13 +4014,24 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     // The windows are on the primary display: DUMMY1's strip is empty, 1 shows theirs.
     screenshot("empty");
     ASSERT_TRUE(xdotool({"key", "1"}));
-    waitUntil([] { return false; }, 0.3);
-    // Its cards are drawn: the panel holds more than its glass's one colour.
-    const QImage shot = grabRoot(desktop.connection());
-    std::set<QRgb> colours;
-    for (int y = int(frame->y); y < int(frame->maxY()); y += 7)
-        for (int x = int(frame->x); x < int(frame->maxX()); x += 7) colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20u);
+    // Its cards are drawn: their pictures of the windows, in the windows' own blue, fill
+    // a good part of the panel, which lies on DUMMY1 while the windows are on the primary
+    // display; the glass, the scrim and the wallpaper hold none of that blue.
+    const auto windowBlue = [&] {
+        const QImage shot = grabRoot(desktop.connection());
+        int count = 0;
+        for (int y = int(frame->y); y < int(frame->maxY()); y += 2)
+            for (int x = int(frame->x); x < int(frame->maxX()); x += 2) {
+                const QColor seen = shot.pixelColor(x, y);
+                if (std::abs(seen.red() - 70) <= 12 && std::abs(seen.green() - 110) <= 12 &&
+                    std::abs(seen.blue() - 160) <= 12)
+                    ++count;
+            }
+        return count;
+    };
+    // Five cards of 100 by 60 points at least, sampled every other pixel.
+    EXPECT_TRUE(eventually("the cards show the windows", [&] { return windowBlue() > 5 * 100 * 60 / 4; }))
+        << windowBlue();
     screenshot("strip");
     ASSERT_TRUE(xdotool({"key", "a"}));
     waitUntil([] { return false; }, 0.3);
@@ -4577,6 +4588,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndEditingTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
 #include "EndToEndStackBrowserTests.inc"
+#include "EndToEndSwitcherTakeoverTests.inc"
 
 }  // namespace
 }  // namespace platform::test
