@@ -132,4 +132,68 @@ std::optional<std::int64_t> keyCodeOfX11KeySym(std::uint32_t keySym) {
     return std::nullopt;
 }
 
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+// The dead keys from dead_grave on, each with the combining mark it puts on the next letter.
+constexpr std::uint32_t deadGrave = 0xfe50;
+constexpr std::uint32_t deadMarks[] = {0x300, 0x301, 0x302, 0x303, 0x304, 0x306, 0x307,
+                                       0x308, 0x30A, 0x30B, 0x30C, 0x327, 0x328};
+
+constexpr std::uint32_t shiftMask = 1;
+constexpr std::uint32_t lockMask = 2;
+constexpr std::uint32_t levelThreeMask = 0x80;
+
+}  // namespace
+
+TypedText typedText(std::uint32_t keySym) {
+    TypedText typed;
+    if (keySym >= deadGrave && keySym < deadGrave + std::size(deadMarks)) {
+        appendUtf8(typed.text, deadMarks[keySym - deadGrave]);
+        typed.dead = true;
+    } else if ((keySym >= 0x20 && keySym <= 0x7e) || (keySym >= 0xa0 && keySym <= 0xff)) {
+        appendUtf8(typed.text, keySym);
+    } else if (keySym >= 0x01000100 && keySym <= 0x0110ffff) {
+        appendUtf8(typed.text, keySym - 0x01000000);
+    }
+    return typed;
+}
+
+std::uint32_t typedKeySym(const std::vector<std::uint32_t>& row, std::uint32_t state) {
+    // The core mapping's columns: group 1 levels 1 and 2, group 2 levels 1 and 2, then
+    // the third and fourth levels of group 1 and of group 2.
+    const bool second = ((state >> 13) & 3) != 0;
+    const std::size_t base = (state & levelThreeMask) ? (second ? 6 : 4) : (second ? 2 : 0);
+    const auto at = [&row](std::size_t column) { return column < row.size() ? row[column] : 0u; };
+    std::uint32_t lower = at(base);
+    std::uint32_t upper = at(base + 1);
+    // A level or group the key lacks types its first group's.
+    if (lower == 0 && upper == 0) {
+        lower = at(0);
+        upper = at(1);
+    }
+    const bool letter = lower >= XK_a && lower <= XK_z;
+    if (upper == 0) upper = letter ? lower - (XK_a - XK_A) : lower;
+    bool shifted = (state & shiftMask) != 0;
+    if ((state & lockMask) && letter) shifted = !shifted;
+    return shifted ? upper : lower;
+}
+
 }  // namespace platform

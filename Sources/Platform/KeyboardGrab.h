@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "Platform/Modifiers.h"
 
@@ -14,6 +15,10 @@ struct KeyEvent {
     // The modifiers held when the key went down or up.
     ModifierFlags modifiers{};
     bool pressed = true;
+    // What the key types with the keyboard's layout and those modifiers, UTF-8; a dead key
+    // gives its combining mark alone, `dead` set.
+    std::string text{};
+    bool dead = false;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -48,6 +49,41 @@ TEST(KeyCodes, NoTwoKeyCodesShareAKeysym) {
         EXPECT_TRUE(seen.insert(*keySym).second) << code;
         EXPECT_EQ(keyCodeOfX11KeySym(*keySym), code);
     }
+}
+
+// A key types through its layout: the level and group of the event's state, Latin-1 and
+// Unicode keysyms as UTF-8, a dead key as its combining mark.
+TEST(KeyCodes, AKeyTypesTheTextOfTheLevelItsStatePicks) {
+    constexpr std::uint32_t shift = 1, lock = 2, levelThree = 0x80, secondGroup = 1u << 13;
+    // A German "e" key: e E, € on the third level; a key of a second, Russian group: у У.
+    const std::vector<std::uint32_t> e{0x65, 0x45, 0x6c3, 0x6e3, 0x20ac, 0};
+    struct Case {
+        std::vector<std::uint32_t> row;
+        std::uint32_t state;
+        std::uint32_t keySym;
+        TypedText typed;
+    };
+    const Case cases[] = {
+        {e, 0, 0x65, {"e"}},
+        {e, shift, 0x45, {"E"}},
+        {e, lock, 0x45, {"E"}},
+        {e, lock | shift, 0x65, {"e"}},
+        // Legacy keysyms without a Unicode form type nothing here.
+        {e, levelThree, 0x20ac, {}},
+        {e, secondGroup, 0x6c3, {}},
+        // Only one symbol on the key: Shift types a letter's capital.
+        {{0xe9}, 0, 0xe9, {"\u00e9"}},
+        {{0x61}, shift, 0x41, {"A"}},
+        {{0x1000448}, 0, 0x1000448, {"\u0448"}},
+        {{0xfe51}, 0, 0xfe51, {"\u0301", true}},
+        {{0xff0d}, 0, 0xff0d, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(typedKeySym(c.row, c.state), c.keySym) << std::hex << c.keySym;
+        EXPECT_EQ(typedText(c.keySym), c.typed) << std::hex << c.keySym;
+    }
+    EXPECT_EQ(typedText(0x10020ac), (TypedText{"\u20ac"}));
+    EXPECT_EQ(typedText(0x1f600 + 0x1000000), (TypedText{"\U0001F600"}));
 }
 
 }  // namespace

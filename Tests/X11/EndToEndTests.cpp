@@ -3878,7 +3878,7 @@ protected:
             std::ofstream(rc) << original;
             QProcess::execute("openbox", {"--reconfigure"});
         }
-        std::filesystem::remove(rc + ".wharfline-kept");
+        std::filesystem::remove(rc + veskadock::OpenboxSwitcherTakeover::recordSuffix);
     }
 
     bool cyclingBound() { return fileText(rc).find("key=\"A-Tab\"") != std::string::npos; }
@@ -4054,15 +4054,6 @@ TEST_F(EndToEndSwitcherActionsTest, BBringsAWindowFromThePrimaryDisplayOntoDummy
     terminate();
 }
 
-// Whether the switcher's panel shows its cards: it holds more than its glass's one colour.
-bool cardsDrawn(XcbConnection& connection, const Rect& frame) {
-    const QImage shot = grabRoot(connection);
-    std::set<QRgb> colours;
-    for (int y = int(frame.y); y < int(frame.maxY()); y += 7)
-        for (int x = int(frame.x); x < int(frame.maxX()); x += 7) colours.insert(shot.pixel(x, y));
-    return colours.size() > 20u;
-}
-
 TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplayInStripAndMap) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
     movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
@@ -4084,7 +4075,24 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     // The windows are on the primary display: DUMMY1's strip is empty, 1 shows theirs.
     screenshot("empty");
     ASSERT_TRUE(xdotool({"key", "1"}));
-    EXPECT_TRUE(eventually("cards-drawn", [&] { return cardsDrawn(desktop.connection(), *frame); }));
+    // Its cards are drawn: their pictures of the windows, in the windows' own blue, fill
+    // a good part of the panel, which lies on DUMMY1 while the windows are on the primary
+    // display; the glass, the scrim and the wallpaper hold none of that blue.
+    const auto windowBlue = [&] {
+        const QImage shot = grabRoot(desktop.connection());
+        int count = 0;
+        for (int y = int(frame->y); y < int(frame->maxY()); y += 2)
+            for (int x = int(frame->x); x < int(frame->maxX()); x += 2) {
+                const QColor seen = shot.pixelColor(x, y);
+                if (std::abs(seen.red() - 70) <= 12 && std::abs(seen.green() - 110) <= 12 &&
+                    std::abs(seen.blue() - 160) <= 12)
+                    ++count;
+            }
+        return count;
+    };
+    // Five cards of 100 by 60 points at least, sampled every other pixel.
+    EXPECT_TRUE(eventually("the cards show the windows", [&] { return windowBlue() > 5 * 100 * 60 / 4; }))
+        << windowBlue();
     screenshot("strip");
     ASSERT_TRUE(xdotool({"key", "a"}));
     waitUntil([] { return false; }, 0.3);
@@ -4648,6 +4656,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
+#include "EndToEndSwitcherTakeoverTests.inc"
 #include "EndToEndTrashEjectTests.inc"
 
 // On the browser tests' fixture, so after them.

@@ -57,16 +57,21 @@ void X11KeyboardGrab::key(const xcb_generic_event_t& event, bool pressed) {
     const auto& raw = reinterpret_cast<const xcb_key_press_event_t&>(event);
     // A key of before the grab (the press that opened the switcher, say) is not ours.
     if (static_cast<std::int16_t>(static_cast<std::uint16_t>(raw.sequence - grabSequence_)) < 0) return;
-    // The symbol of the key's first level, as the hot keys read it.
+    // The symbol of the key's first level, as the hot keys read it; the text it types
+    // through the layout, with the level and group the event's state picks.
     const auto reply = connection_.reply<xcb_get_keyboard_mapping_reply_t>(
         xcb_get_keyboard_mapping(connection_.raw(), raw.detail, 1).sequence);
     std::int64_t code = -1;
+    TypedText typed;
     if (reply && xcb_get_keyboard_mapping_keysyms_length(reply.get()) > 0) {
-        const auto found = keyCodeOfX11KeySym(xcb_get_keyboard_mapping_keysyms(reply.get())[0]);
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(reply.get());
+        const std::vector<std::uint32_t> row(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+        const auto found = keyCodeOfX11KeySym(row[0]);
         if (found) code = *found;
+        if (pressed) typed = typedText(typedKeySym(row, raw.state));
     }
     const Handler handler = handler_;
-    handler(KeyEvent{code, modifierFlagsOfX11State(raw.state), pressed});
+    handler(KeyEvent{code, modifierFlagsOfX11State(raw.state), pressed, std::move(typed.text), typed.dead});
 }
 
 }  // namespace platform::x11

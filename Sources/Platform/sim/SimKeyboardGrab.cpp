@@ -15,11 +15,13 @@ void SimKeyboardGrab::release() {
     handler_ = nullptr;
 }
 
-void SimKeyboardGrab::press(std::int64_t keyCode) {
+void SimKeyboardGrab::press(std::int64_t keyCode) { type(keyCode, {}); }
+
+void SimKeyboardGrab::type(std::int64_t keyCode, std::string text, bool dead) {
     for (const bool pressed : {true, false}) {
         if (!held_ || !handler_) return;
         const Handler handler = handler_;
-        handler(KeyEvent{keyCode, modifiers_, pressed});
+        handler(KeyEvent{keyCode, modifiers_, pressed, pressed ? text : std::string(), pressed && dead});
     }
 }
 

@@ -18,6 +18,9 @@ public:
     // A key down and up with the modifiers held now; nothing reaches the handler unless
     // the keyboard is held.
     void press(std::int64_t keyCode);
+    // A key down and up that types `text` through the layout (a dead key's mark when
+    // `dead`), with the key code it has on the layout's first level.
+    void type(std::int64_t keyCode, std::string text, bool dead = false);
     int grabs() const { return grabs_; }
 
 private:

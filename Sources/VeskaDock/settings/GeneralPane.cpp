@@ -158,7 +158,7 @@ void GeneralPane::rebuild() {
         switcher_->setAccessibleName(QString::fromStdString(L("Window switcher")));
         switcher_->addItem(QString::fromStdString(L("Alt+Tab — replaces the window manager’s")),
                            QStringLiteral("command"));
-        switcher_->addItem(QStringLiteral("Alt+Tab"), QStringLiteral("option"));
+        switcher_->addItem(QString::fromStdString(statusOf(environment_).optionKeys), QStringLiteral("option"));
         switcher_->insertSeparator(2);
         switcher_->addItem(QString::fromStdString(L("Off")), QStringLiteral("off"));
         connect(switcher_, &QComboBox::activated, this, [this](int index) {

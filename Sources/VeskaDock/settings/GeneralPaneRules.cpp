@@ -39,11 +39,19 @@ std::vector<Note> switcherNotes(const SwitcherInputs& inputs) {
             {Note::Kind::permission, L("Replacing Alt+Tab needs permission"),
              LF("%@. Until then, the window manager keeps its own Alt+Tab.", LF("Needs %@", inputs.permissionName))});
     if (inputs.status.unavailable)
-        notes.push_back({Note::Kind::unavailable, L("The window manager’s Alt+Tab can’t be replaced here"),
-                         L("The switcher takes Alt+Tab alongside it.")});
-    if (inputs.status.taken && !off)
         notes.push_back(
-            {Note::Kind::taken, L("Shortcut taken"), L("Another program holds Alt+Tab. Quit it, or choose Off.")});
+            {Note::Kind::unavailable, L("The window manager’s Alt+Tab can’t be replaced here"),
+             inputs.status.takeover
+                 ? LF("The switcher takes %@ alongside it.", {inputs.status.optionKeys})
+                 : LF("Turn the window manager’s own Alt+Tab off in its settings, then choose this again. Until then "
+                      "the switcher takes %@.",
+                      {inputs.status.optionKeys})});
+    if (inputs.status.taken && !off)
+        notes.push_back({Note::Kind::taken, L("Shortcut taken"),
+                         LF("Another program holds %@. Quit it, or choose Off.",
+                            {switcherSelection(inputs.config, inputs.status) == "command" && !inputs.status.unavailable
+                                 ? std::string("Alt+Tab")
+                                 : inputs.status.optionKeys})});
     if (!off || inputs.status.pendingCommand)
         notes.push_back({Note::Kind::contents, L("Window contents in the switcher"),
                          L("The cards show what each window holds. Contents stay in memory and are never saved.")});

@@ -18,8 +18,12 @@ struct SwitcherStatus {
     bool pendingCommand = false;
     // The takeover could not be armed: Alt+Tab stands in.
     bool unavailable = false;
-    // Neither grab of Alt+Tab was had: another program holds it.
+    // Neither grab of the combination was had: another program holds it.
     bool taken = false;
+    // The window manager's own Alt+Tab can be turned off while the switcher holds it.
+    bool takeover = false;
+    // What "option" listens on ("Super+Tab").
+    std::string optionKeys = "Super+Tab";
 
     friend bool operator==(const SwitcherStatus&, const SwitcherStatus&) = default;
 };

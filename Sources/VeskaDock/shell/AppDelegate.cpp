@@ -145,7 +145,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                 auto self = weak.lock();
                 return self ? (*self)->switcherCoachAnchor() : std::nullopt;
             });
-        if (environment_.services.startSwitcher) environment_.services.startSwitcher(*store_);
+        if (environment_.services.startSwitcher) environment_.services.startSwitcher(*store_, *runtime_);
         step("provisioning");
         provisioning_ =
             std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);

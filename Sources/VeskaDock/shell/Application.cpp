@@ -288,6 +288,21 @@ int runApplication(int argc, char** argv) {
         [x11 = x11Desktop.get()]() -> std::optional<platform::DragSource> {
             if (!x11) return std::nullopt;
             return x11->dragSources().current();
+        },
+        // The window manager's name on its check window.
+        [x11 = x11Desktop.get()]() -> std::optional<std::string> {
+            if (!x11) return std::nullopt;
+            auto& connection = x11->connection();
+            auto check =
+                connection.property(connection.root(), connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+            const auto windows =
+                check ? platform::x11::XcbConnection::values32(check.get()) : std::vector<std::uint32_t>{};
+            if (windows.empty()) return std::nullopt;
+            auto name =
+                connection.property(windows.front(), connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+            if (!name || xcb_get_property_value_length(name.get()) <= 0) return std::nullopt;
+            return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
         }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;

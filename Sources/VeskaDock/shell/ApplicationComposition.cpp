@@ -91,25 +91,30 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         switcherCoachAnchor_ = std::move(anchor);
     };
     services_.startSwitcher = [this, &environment, platform = &inputs.platform, openbox = inputs.openboxConfig,
-                               icons = inputs.desktopIcons](DockStore& store) {
+                               windowManager = inputs.windowManager,
+                               icons = inputs.desktopIcons](DockStore& store, RuntimeService& runtime) {
         switcher_ = std::make_unique<SwitcherComposition>(
             SwitcherComposition::Inputs{
                 *platform, environment.scheduler, environment.mode().backgroundTest(), activationLog_->recorder(),
-                openbox, QCoreApplication::applicationFilePath().toStdString(),
+                openbox, windowManager, QCoreApplication::applicationFilePath().toStdString(),
                 [icons, background = environment.mode().backgroundTest()]() -> std::unique_ptr<platform::IconProvider> {
                     if (!icons) return nullptr;
                     return icons(background);
                 },
                 switcherCoachAnchor_},
-            store);
+            store, runtime);
     };
     services_.stopSwitcher = [this] {
         if (switcher_) switcher_->stop();
     };
     services_.switcherStatus = [this]() -> GeneralPaneRules::SwitcherStatus {
         if (!switcher_) return {};
-        const SwitcherSettingsStatus& status = switcher_->controller().status();
-        return {status.pendingCommand, status.unavailable, status.taken};
+        const SwitcherController& controller = switcher_->controller();
+        const SwitcherSettingsStatus& status = controller.status();
+        const SwitcherShortcut option = controller.trigger() == SwitcherTrigger::option && controller.held()
+                                            ? *controller.held()
+                                            : controller.optionShortcut();
+        return {status.pendingCommand, status.unavailable, status.taken, status.takeover, switcherShortcutText(option)};
     };
     services_.chooseSwitcher = [this](const std::optional<std::string>& value) {
         if (switcher_) switcher_->controller().choose(value);

@@ -72,6 +72,8 @@ public:
         // Where the drag under way comes from; none: nowhere known, as a drag from no file
         // manager.
         std::function<std::optional<platform::DragSource>()> dragSource = {};
+        // The running window manager's name, for the takeover of GNOME's; none: unknown.
+        std::function<std::optional<std::string>()> windowManager = {};
     };
 
     explicit ApplicationComposition(Inputs inputs);

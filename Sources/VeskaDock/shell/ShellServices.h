@@ -139,7 +139,7 @@ struct ShellServices {
     std::function<void(const std::map<std::string, std::string>& preferences)> refreshWindowPreviews;
     // The window switcher follows the configuration from now on; at termination it closes
     // and gives back every key it holds.
-    std::function<void(DockStore&)> startSwitcher;
+    std::function<void(DockStore&, RuntimeService&)> startSwitcher;
     // Where the switcher's tip points, asked each time it is to be shown; handed over
     // before the switcher starts.
     std::function<void(std::function<std::optional<CoachMark::Anchor>()>)> switcherCoachAnchor;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 
 #include "Platform/IconProvider.h"
@@ -11,9 +12,11 @@
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/CoachMarkPresenter.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/switcher/MutterSwitcherTakeover.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherController.h"
@@ -32,6 +35,12 @@ namespace veskadock {
 namespace {
 
 constexpr const char* preferenceKey = "displaySwitcher";
+constexpr const char* mutterNote = "switcher-window-manager-keys.txt";
+
+// GNOME's window manager names itself so, alone or inside its shell.
+bool isMutter(const std::optional<std::string>& name) {
+    return name && (name->starts_with("Mutter") || name->starts_with("GNOME Shell"));
+}
 
 std::optional<std::string> preference(const zavorovu::AppConfig& config) {
     const auto found = config.preferences.find(preferenceKey);
@@ -39,13 +48,15 @@ std::optional<std::string> preference(const zavorovu::AppConfig& config) {
     return found->second;
 }
 
-// openbox's takeover with a watchdog beside it while the binding is off, so that a
-// crash of ours gives it back too.
+// The window manager's takeover with a watchdog beside it while the binding is off, so
+// that a crash of ours gives it back too: the watchdog is told which of them and where.
 class WatchedTakeover final : public SystemSwitcherTakeover {
 public:
-    WatchedTakeover(std::string configFile, std::string executable)
-        : openbox_(configFile, OpenboxSwitcherTakeover::reconfigureOpenbox),
-          configFile_(std::move(configFile)),
+    WatchedTakeover(std::unique_ptr<SystemSwitcherTakeover> takeover, std::string option, std::string path,
+                    std::string executable)
+        : takeover_(std::move(takeover)),
+          option_(std::move(option)),
+          path_(std::move(path)),
           executable_(std::move(executable)) {}
     ~WatchedTakeover() override { endWatchdog(); }
 
@@ -53,21 +64,23 @@ public:
         // The watchdog comes first: a crash between the two still finds it watching.
         if (!executable_.empty() && watchdog_ <= 0) {
             qint64 pid = 0;
-            if (QProcess::startDetached(
-                    QString::fromStdString(executable_),
-                    {QStringLiteral("--switcher-watchdog"), QString::number(::getpid()),
-                     QString::fromLatin1(SwitcherWatchdog::openboxOption), QString::fromStdString(configFile_)},
-                    {}, &pid))
+            if (QProcess::startDetached(QString::fromStdString(executable_),
+                                        {QStringLiteral("--switcher-watchdog"), QString::number(::getpid()),
+                                         QString::fromStdString(option_), QString::fromStdString(path_)},
+                                        {}, &pid))
                 watchdog_ = pid;
         }
-        return openbox_.disable();
+        return takeover_->disable();
     }
     bool restore() override {
-        if (!openbox_.restore()) return false;
+        if (!takeover_->restore()) return false;
         endWatchdog();
         return true;
     }
-    bool off() const override { return openbox_.off(); }
+    bool off() const override { return takeover_->off(); }
+    bool binds(platform::ModifierFlags modifiers, const std::string& key) const override {
+        return takeover_->binds(modifiers, key);
+    }
 
 private:
     void endWatchdog() {
@@ -75,8 +88,9 @@ private:
         watchdog_ = 0;
     }
 
-    OpenboxSwitcherTakeover openbox_;
-    std::string configFile_;
+    std::unique_ptr<SystemSwitcherTakeover> takeover_;
+    std::string option_;
+    std::string path_;
     std::string executable_;
     qint64 watchdog_ = 0;
 };
@@ -100,7 +114,7 @@ std::vector<platform::SerialQueue*> pointers(
 }  // namespace
 
 struct SwitcherComposition::Parts {
-    Parts(Inputs& inputs, DockStore& store)
+    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime)
         : context(inputs.scheduler, inputs.backgroundTest, {}),
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
                 {}),
@@ -125,8 +139,22 @@ struct SwitcherComposition::Parts {
           wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
           wallpapers(inputs.platform.desktopPictures(), wallpaperQueue),
           coachMarks(inputs.platform.displays(), inputs.backgroundTest) {
-        const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
-        if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
+        // The window manager that runs now decides: an openbox that ran before may have
+        // left its settings file named on the root window.
+        const bool mutter = inputs.windowManager && isMutter(inputs.windowManager());
+        const std::optional<std::string> config =
+            !mutter && inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
+        if (mutter) {
+            // The note of the emptied keys lives in the data folder.
+            const std::string note = store.directory() + "/" + mutterNote;
+            takeover = std::make_unique<WatchedTakeover>(
+                std::make_unique<MutterSwitcherTakeover>(note, MutterSwitcherTakeover::gsettings()),
+                SwitcherWatchdog::mutterOption, note, inputs.executable);
+        } else if (config && !config->empty()) {
+            takeover = std::make_unique<WatchedTakeover>(
+                std::make_unique<OpenboxSwitcherTakeover>(*config, OpenboxSwitcherTakeover::reconfigureOpenbox),
+                SwitcherWatchdog::openboxOption, *config, inputs.executable);
+        }
         controller = std::make_unique<SwitcherController>(SwitcherController::Environment{
             inputs.platform,
             inputs.scheduler,
@@ -163,6 +191,11 @@ struct SwitcherComposition::Parts {
                 if (!at) return false;
                 coachMarks.show(CoachMark::Kind::switcher, *at, std::move(primary), aboveOrBelow);
                 return true;
+            },
+            {},
+            [runtime = QPointer<RuntimeService>(&runtime)]() -> std::optional<RuntimeWindows> {
+                if (!runtime) return std::nullopt;
+                return RuntimeWindows{runtime->allWindows(), runtime->minimizedWindows()};
             }});
         SwitcherController* made = controller.get();
         panel.setActions({[made](int index) { made->select(index); },
@@ -200,8 +233,8 @@ struct SwitcherComposition::Parts {
     std::unique_ptr<SwitcherController> controller;
 };
 
-SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store)
-    : parts_(std::make_unique<Parts>(inputs, store)) {
+SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime)
+    : parts_(std::make_unique<Parts>(inputs, store, runtime)) {
     SwitcherController* controller = parts_->controller.get();
     controller->start();
     controller->apply(preference(store.config()));

@@ -19,6 +19,7 @@ namespace veskadock {
 
 class ActivationLogMessage;
 class DockStore;
+class RuntimeService;
 class SwitcherController;
 
 // The window switcher over the real desktop: its controller with its panel, the
@@ -33,6 +34,9 @@ public:
         std::function<void(const ActivationLogMessage&)> log;
         // The settings file of the running openbox; none under another window manager.
         std::function<std::optional<std::string>()> openboxConfig;
+        // The running window manager's name (_NET_WM_NAME of its check window); none
+        // when it gives none.
+        std::function<std::optional<std::string>()> windowManager;
         // The program to start the watchdog with; empty: none is started.
         std::string executable;
         // The icon theme of the cards; none: cards without icons.
@@ -41,7 +45,7 @@ public:
         std::function<std::optional<CoachMark::Anchor>()> coachAnchor = {};
     };
 
-    SwitcherComposition(Inputs inputs, DockStore& store);
+    SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime);
     ~SwitcherComposition();
     SwitcherComposition(const SwitcherComposition&) = delete;
     SwitcherComposition& operator=(const SwitcherComposition&) = delete;

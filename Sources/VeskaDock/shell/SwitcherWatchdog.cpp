@@ -7,15 +7,21 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
+#include "VeskaDock/switcher/MutterSwitcherTakeover.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 
 namespace veskadock::SwitcherWatchdog {
 
 int run(const std::vector<std::string>& arguments) {
     if (arguments.empty() || (arguments.size() != 1 && arguments.size() != 3)) return usageStatus;
-    if (arguments.size() == 3 && (arguments[1] != openboxOption || arguments[2].empty())) return usageStatus;
-    const std::string& text = arguments.front();
+    if (arguments.size() == 3 &&
+        ((arguments[1] != openboxOption && arguments[1] != mutterOption) || arguments[2].empty()))
+        return usageStatus;
+    std::string_view text = arguments.front();
+    // A leading plus is a sign as good as none; from_chars takes only a minus.
+    if (text.starts_with('+')) text.remove_prefix(1);
     std::int32_t pid = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
     if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return usageStatus;
@@ -28,6 +34,8 @@ int run(const std::vector<std::string>& arguments) {
         ::close(descriptor);
     }
     // Whatever the parent left off comes back; a clean quit left nothing.
+    if (arguments.size() == 3 && arguments[1] == mutterOption)
+        return MutterSwitcherTakeover::restore(arguments[2], MutterSwitcherTakeover::gsettings()) ? 0 : 1;
     if (arguments.size() == 3)
         return OpenboxSwitcherTakeover::restore(arguments[2], OpenboxSwitcherTakeover::reconfigureOpenbox) ? 0 : 1;
     return 0;

@@ -1,34 +1,62 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VeskaDock/switcher/SwitcherController.h"
 
 namespace veskadock {
 
-// openbox's own window cycling is its Alt+Tab keybinds in its rc.xml: the takeover keeps
-// the file as it was beside it, writes it without those keybinds and has openbox read it
-// again; giving back writes the kept copy back. The kept copy is the recovery flag: while
-// it exists the binding is off, and whoever finds it after a crash gives it back.
+// openbox's own window cycling is its Alt+Tab keybinds in its rc.xml: the takeover cuts
+// those keybinds out, notes beside the file exactly what it cut, and has openbox read it
+// again; giving back puts only the cut keybinds into the file as it is then, so that
+// whatever the user changed meanwhile stays. The note is the recovery flag: while it
+// exists the binding is off, and whoever finds it after a crash gives it back.
 class OpenboxSwitcherTakeover final : public SystemSwitcherTakeover {
 public:
     // openbox reads its settings again; false when it could not be told.
     using Reconfigure = std::function<bool()>;
 
-    static constexpr const char* keptSuffix = ".wharfline-kept";
+    static constexpr const char* recordSuffix = ".wharfline-removed";
+
+    // One keybind cut out: its text, its key and where it stood in the file left behind.
+    struct Removal {
+        std::size_t offset = 0;
+        std::string key;
+        std::string text;
+
+        friend bool operator==(const Removal&, const Removal&) = default;
+    };
+    // What the takeover left: the file without the keybinds, and the keybinds.
+    struct Cut {
+        std::string written;
+        std::vector<Removal> removed;
+
+        friend bool operator==(const Cut&, const Cut&) = default;
+    };
 
     OpenboxSwitcherTakeover(std::string configFile, Reconfigure reconfigure);
 
     bool disable() override;
     bool restore() override;
-    // Whether the binding was left off.
-    bool off() const;
+    bool off() const override;
+    bool binds(platform::ModifierFlags modifiers, const std::string& key) const override;
 
     // The settings without the keybinds of Alt+Tab and Alt+Shift+Tab.
-    static std::string withoutCycling(const std::string& settings);
-    // Gives the kept copy back, if there is one; true when nothing is left off.
+    static Cut withoutCycling(const std::string& settings);
+    // `now` with the cut keybinds back: where they were when the file is still as the cut
+    // left it, else before the end of its keyboard section; a key the file binds again is
+    // left as the user bound it. None when the file has no place for them.
+    static std::optional<std::string> withCyclingBack(const std::string& now, const Cut& cut);
+    static std::string recordText(const Cut& cut);
+    static std::optional<Cut> parseRecord(const std::string& text);
+    // Whether `settings` binds the combination: modifiers as the application names them,
+    // the key by its X key symbol's name.
+    static bool bindsIn(const std::string& settings, platform::ModifierFlags modifiers, const std::string& key);
+    // Gives the cut keybinds back, if any are noted; true when nothing is left off.
     static bool restore(const std::string& configFile, const Reconfigure& reconfigure);
     // The settings file of the openbox that runs on `display`: the one it was started
     // with (`named`, its _OB_CONFIG_FILE), else rc.xml in its XDG_CONFIG_HOME (or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "Platform/Appearance.h"
 #include "Platform/Displays.h"
@@ -29,6 +30,8 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/PreferenceKeys.h"
 
+#include <QString>
+
 namespace veskadock {
 
 namespace {
@@ -49,12 +52,6 @@ std::optional<int> digit(std::int64_t keyCode) {
         case 25: return 9;
         default: return std::nullopt;
     }
-}
-
-platform::Modifier triggerModifier(SwitcherTrigger trigger) {
-    // The takeover holds the window manager's own Alt+Tab, so both triggers are on Alt.
-    (void)trigger;
-    return platform::Modifier::option;
 }
 
 const std::string triggerKey{zavorovu::PreferenceKeys::displaySwitcher};
@@ -84,6 +81,18 @@ int count(const std::optional<std::string>& text) {
     return static_cast<int>((*text)[0] == '-' ? -value : value);
 }
 
+// `text` with a dead key's combining mark on its first letter, composed where Unicode
+// has the accented letter ("e" and U+0301 give "é").
+std::string composedText(const std::string& text, const std::string& mark) {
+    if (mark.empty()) return text;
+    const QString typed = QString::fromStdString(text);
+    if (typed.isEmpty()) return text;
+    const int first = typed.at(0).isHighSurrogate() && typed.size() > 1 ? 2 : 1;
+    return (typed.left(first) + QString::fromStdString(mark) + typed.mid(first))
+        .normalized(QString::NormalizationForm_C)
+        .toStdString();
+}
+
 void wrap(SwitcherState& state, int step) {
     const int count = static_cast<int>(state.items().size());
     if (count == 0) return;
@@ -91,6 +100,24 @@ void wrap(SwitcherState& state, int step) {
 }
 
 }  // namespace
+
+std::string switcherModifierText(platform::ModifierFlags modifiers) {
+    using platform::Modifier;
+    // The one modifier table: Command is Ctrl, Option Alt, Control Super.
+    const std::pair<Modifier, const char*> order[] = {{Modifier::command, "Ctrl"},
+                                                      {Modifier::option, "Alt"},
+                                                      {Modifier::control, "Super"},
+                                                      {Modifier::shift, "Shift"}};
+    std::string made;
+    for (const auto& [modifier, name] : order)
+        if (modifiers.contains(modifier)) made += (made.empty() ? "" : "+") + std::string(name);
+    return made;
+}
+
+std::string switcherShortcutText(const SwitcherShortcut& shortcut) {
+    const std::string modifiers = switcherModifierText(shortcut.modifiers);
+    return (modifiers.empty() ? "" : modifiers + "+") + (shortcut.keyName == "grave" ? "`" : shortcut.keyName);
+}
 
 std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>& preference) {
     if (preference == "option") return SwitcherTrigger::option;
@@ -116,6 +143,7 @@ SwitcherController::SwitcherController(Environment environment)
           if (open_) environment_.panel.update(model_);
       }) {
     model_.wallpapers = environment_.wallpapers;
+    status_.takeover = environment_.takeover != nullptr;
 }
 
 SwitcherController::~SwitcherController() { stop(); }
@@ -179,6 +207,7 @@ void SwitcherController::apply(const std::optional<std::string>& preference) {
         if (armCommand()) {
             trigger_ = SwitcherTrigger::command;
             model_.trigger = trigger_;
+            model_.triggerKey = switcherModifierText(triggerModifiers());
             registered_ = SwitcherTrigger::command;
             schedulePrewarm(prewarmDelay);
             return;
@@ -188,6 +217,8 @@ void SwitcherController::apply(const std::optional<std::string>& preference) {
     trigger_ = SwitcherTrigger::option;
     model_.trigger = trigger_;
     if (armOption()) registered_ = SwitcherTrigger::option;
+    // The footer names the modifier to let go.
+    model_.triggerKey = switcherModifierText(triggerModifiers());
     schedulePrewarm(prewarmDelay);
 }
 
@@ -203,15 +234,46 @@ void SwitcherController::choose(const std::optional<std::string>& value) {
     environment_.setPreference(triggerKey, value == "off" ? std::nullopt : value);
 }
 
-bool SwitcherController::armOption(bool logTaken) {
+SwitcherShortcut SwitcherController::altTab() {
+    return {tabKey, "Tab", platform::ModifierFlags(platform::Modifier::option)};
+}
+
+const std::vector<SwitcherShortcut>& SwitcherController::optionCandidates() {
     using platform::Modifier;
-    const std::pair<std::uint32_t, platform::ModifierFlags> table[] = {
-        {forwardID, platform::ModifierFlags(Modifier::option)},
-        {backwardID, Modifier::option | Modifier::shift},
+    static const std::vector<SwitcherShortcut> candidates{
+        {tabKey, "Tab", platform::ModifierFlags(Modifier::control)},
+        {graveKey, "grave", platform::ModifierFlags(Modifier::control)},
+        {graveKey, "grave", platform::ModifierFlags(Modifier::option)},
+        {tabKey, "Tab", Modifier::control | Modifier::option},
     };
+    return candidates;
+}
+
+bool SwitcherController::wmBinds(const SwitcherShortcut& shortcut) const {
+    if (!environment_.takeover) return false;
+    return environment_.takeover->binds(shortcut.modifiers, shortcut.keyName) ||
+           environment_.takeover->binds(shortcut.modifiers | platform::Modifier::shift, shortcut.keyName);
+}
+
+SwitcherShortcut SwitcherController::optionShortcut() const {
+    for (const SwitcherShortcut& candidate : optionCandidates())
+        if (!wmBinds(candidate)) return candidate;
+    return optionCandidates().front();
+}
+
+platform::ModifierFlags SwitcherController::triggerModifiers() const {
+    return (held_ ? held_->modifiers : altTab().modifiers).without(platform::Modifier::shift);
+}
+
+bool SwitcherController::grab(const SwitcherShortcut& shortcut, bool logTaken) {
+    const std::pair<std::uint32_t, platform::ModifierFlags> table[] = {
+        {forwardID, shortcut.modifiers},
+        {backwardID, shortcut.modifiers | platform::Modifier::shift},
+    };
+    held_ = shortcut;
     for (const auto& [id, modifiers] : table) {
         if (std::find(hotKeys_.begin(), hotKeys_.end(), id) != hotKeys_.end()) continue;
-        if (environment_.platform.globalHotKeys().registerHotKey({signature, id}, {tabKey, modifiers})) {
+        if (environment_.platform.globalHotKeys().registerHotKey({signature, id}, {shortcut.keyCode, modifiers})) {
             hotKeys_.push_back(id);
             continue;
         }
@@ -219,18 +281,44 @@ bool SwitcherController::armOption(bool logTaken) {
         status_.taken = true;
         if (environment_.log) environment_.log(ActivationLogMessage::switcherShortcutTaken(badAccess));
     }
-    return !hotKeys_.empty();
+    return std::find(hotKeys_.begin(), hotKeys_.end(), forwardID) != hotKeys_.end();
+}
+
+bool SwitcherController::armOption() {
+    // The window manager's own bindings are passed over; of the rest, the first another
+    // program does not hold already.
+    std::vector<SwitcherShortcut> free;
+    for (const SwitcherShortcut& candidate : optionCandidates())
+        if (!wmBinds(candidate)) free.push_back(candidate);
+    if (free.empty()) free.push_back(optionCandidates().front());
+    for (std::size_t index = 0; index < free.size(); ++index) {
+        const bool last = index + 1 == free.size();
+        if (grab(free[index], last)) return true;
+        // The last keeps whichever direction it had.
+        if (last) return !hotKeys_.empty();
+        unregisterHotKeys();
+    }
+    return false;
 }
 
 bool SwitcherController::armCommand() {
-    if (!environment_.takeover) return false;
+    if (!environment_.takeover) {
+        // No window manager whose binding we could turn off: Alt+Tab is ours only where
+        // nobody holds it, its own Alt+Tab turned off by the user.
+        if (grab(altTab(), false) && hotKeys_.size() == 2) {
+            commandArmed_ = true;
+            return true;
+        }
+        unregisterHotKeys();
+        return false;
+    }
     // A binding that did not go off is a failed arming; whatever went off comes back.
     if (!environment_.takeover->disable()) {
         environment_.takeover->restore();
         return false;
     }
     commandArmed_ = true;
-    armOption(false);
+    grab(altTab(), false);
     if (hotKeys_.size() < 2) {
         // Until the window manager has read its settings again it still holds the keys.
         std::weak_ptr<SwitcherController*> weak = self_;
@@ -243,7 +331,7 @@ bool SwitcherController::armCommand() {
 
 void SwitcherController::retryGrabs(int left) {
     if (!commandArmed_) return;
-    if (armOption(left == 0) && hotKeys_.size() == 2) return;
+    if (grab(altTab(), left == 0) && hotKeys_.size() == 2) return;
     if (left == 0) return;
     std::weak_ptr<SwitcherController*> weak = self_;
     retry_ = environment_.scheduler.after(grabRetry, "switcher.grab", [weak, left] {
@@ -255,12 +343,13 @@ void SwitcherController::disarmCommand() {
     retry_.cancel();
     if (!commandArmed_) return;
     commandArmed_ = false;
-    environment_.takeover->restore();
+    if (environment_.takeover) environment_.takeover->restore();
 }
 
 void SwitcherController::unregisterHotKeys() {
     for (const std::uint32_t id : hotKeys_) environment_.platform.globalHotKeys().unregisterHotKey({signature, id});
     hotKeys_.clear();
+    held_.reset();
     registered_.reset();
 }
 
@@ -307,15 +396,26 @@ std::optional<SwitcherState> SwitcherController::read() const {
     const std::vector<SwitcherInventory::Row> onScreen =
         list ? SwitcherInventory::onScreenRows(*list, own) : std::vector<SwitcherInventory::Row>{};
     SwitcherInventory::ApplicationTable applications;
+    std::set<std::int32_t> hiddenPids;
     for (const auto& application : platform.workspace().runningApplications())
-        if (application)
+        if (application) {
             applications.emplace(
                 application->pid(),
                 SwitcherInventory::Application{application->localizedName().value_or(""),
                                                application->activationPolicy() == platform::ActivationPolicy::regular});
+            if (application->isHidden()) hiddenPids.insert(application->pid());
+        }
+    // Hidden applications' windows and minimized windows, which the on-screen list lacks.
+    std::vector<SwitcherInventory::Row> hidden;
+    std::vector<WindowInfo> minimized;
+    if (const std::optional<RuntimeWindows> runtime =
+            environment_.runtimeWindows ? environment_.runtimeWindows() : std::nullopt) {
+        hidden = SwitcherInventory::hiddenRows(runtime->all, hiddenPids);
+        minimized = runtime->minimized;
+    }
     // The titles read at earlier openings stand in until this opening's read.
     const std::map<std::uint32_t, std::string> noTitles;
-    *displays = SwitcherInventory::assemble(std::move(*displays), onScreen, {}, {}, applications,
+    *displays = SwitcherInventory::assemble(std::move(*displays), onScreen, hidden, minimized, applications,
                                             environment_.titles ? environment_.titles->titles() : noTitles);
     const auto pointer = flip->windowServerPoint(platform.pointerInput().location());
     const auto here = SwitcherInventory::pointerDisplay(*displays, pointer);
@@ -379,6 +479,7 @@ void SwitcherController::open(bool backwards) {
     model_.state = std::move(*state);
     hoverOrigin_.reset();
     sticky_ = false;
+    pendingMark_.clear();
     open_ = true;
     openedAt_ = environment_.scheduler.uptime();
     environment_.panel.show(model_, frame);
@@ -387,7 +488,7 @@ void SwitcherController::open(bool backwards) {
         if (auto self = weak.lock()) (*self)->poll();
     });
     // A quick tap: Alt is already up, so the selection is taken at once, with nothing read.
-    if (!environment_.platform.keyboardGrab().heldModifiers().contains(triggerModifier(trigger_))) {
+    if (!environment_.platform.keyboardGrab().heldModifiers().contains(triggerModifiers())) {
         commitSelection();
         return;
     }
@@ -436,10 +537,20 @@ void SwitcherController::refreshContent() {
     if (!environment_.titles) return;
     const std::int32_t own = environment_.platform.workspace().ownProcessIdentifier();
     std::vector<std::int32_t> pids;
+    const auto add = [&pids, own](std::int32_t pid) {
+        if (pid != own && std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+    };
     for (const SwitcherDisplay& display : current.displays)
-        for (const SwitcherWindow& window : display.windows)
-            if (window.pid != own && std::find(pids.begin(), pids.end(), window.pid) == pids.end())
-                pids.push_back(window.pid);
+        for (const SwitcherWindow& window : display.windows) add(window.pid);
+    // Off-screen windows of applications that are not hidden: minimized ones among them.
+    if (const std::optional<RuntimeWindows> runtime =
+            environment_.runtimeWindows ? environment_.runtimeWindows() : std::nullopt) {
+        std::set<std::int32_t> hidden;
+        for (const auto& application : environment_.platform.workspace().runningApplications())
+            if (application && application->isHidden()) hidden.insert(application->pid());
+        for (const WindowInfo& window : runtime->all)
+            if (!window.onScreen && !hidden.contains(window.pid)) add(window.pid);
+    }
     const std::set<std::int32_t> scanned(pids.begin(), pids.end());
     environment_.titles->refresh(pids, [weak, scanned](const auto& titles, const auto& minimized) {
         auto self = weak.lock();
@@ -492,13 +603,10 @@ void SwitcherController::rememberMinimized(const std::vector<SwitcherTitleReader
     std::erase_if(knownMinimized_, [&](const auto& entry) { return scanned.contains(entry.second.pid); });
     for (const SwitcherTitleReader::Minimized& window : minimized) knownMinimized_[window.id] = window;
     if (knownMinimized_.size() <= minimizedLimit) return;
-    // Past the cap only the newest read stays, and of it the newest 200 windows.
+    // Past the cap the newest read alone stays, all of it; of a number read twice, the
+    // last entry.
     knownMinimized_.clear();
-    const std::size_t from = minimized.size() > minimizedLimit ? minimized.size() - minimizedLimit : 0;
-    for (std::size_t index = minimized.size(); index > from; --index) {
-        const SwitcherTitleReader::Minimized& window = minimized[index - 1];
-        knownMinimized_.emplace(window.id, window);
-    }
+    for (const SwitcherTitleReader::Minimized& window : minimized) knownMinimized_[window.id] = window;
 }
 
 std::vector<SwitcherWindow> SwitcherController::rememberedMinimized(const std::set<std::uint32_t>& known) {
@@ -637,10 +745,11 @@ void SwitcherController::keyEvent(const platform::KeyEvent& event) {
         if (event.keyCode < 0) poll();
         return;
     }
-    if (event.keyCode < 0) return;
-    key(event.keyCode, event.modifiers);
+    if (event.keyCode < 0 && event.text.empty()) return;
+    key(event.keyCode, event.modifiers, event.text, event.dead);
 }
-void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modifiers) {
+void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modifiers, const std::string& text,
+                             bool dead) {
     if (!open_ || !model_.state) return;
     using Kind = SwitcherEffect::Kind;
     SwitcherState state = *model_.state;
@@ -701,14 +810,21 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
             case 125: effect = arrow(SwitcherArrow::down); break;
             case 126: effect = arrow(SwitcherArrow::up); break;
             default: {
-                // The held keyboard types into the search field: printable keys and Backspace.
+                // The held keyboard types into the search field through its layout; a dead
+                // key's mark goes onto the next letter.
                 std::string query = state.query;
                 if (keyCode == backspaceKey) {
+                    pendingMark_.clear();
                     while (!query.empty() && (static_cast<unsigned char>(query.back()) & 0xC0) == 0x80)
                         query.pop_back();
                     if (!query.empty()) query.pop_back();
+                } else if (dead) {
+                    pendingMark_ = text;
+                    return;
+                } else if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0x20) {
+                    query += composedText(text, std::exchange(pendingMark_, {}));
                 } else if (const auto symbol = platform::x11KeySym(keyCode);
-                           symbol && *symbol >= 0x20 && *symbol < 0x7f) {
+                           text.empty() && symbol && *symbol >= 0x20 && *symbol < 0x7f) {
                     char typed = static_cast<char>(*symbol);
                     if (shift && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
                     query += typed;
@@ -747,7 +863,7 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
 void SwitcherController::modifiersChanged(platform::ModifierFlags modifiers) {
     if (!open_ || sticky_ || !model_.state) return;
     if (model_.state->sendPick || model_.state->mode == SwitcherMode::search) return;
-    if (modifiers.contains(triggerModifier(trigger_))) return;
+    if (modifiers.contains(triggerModifiers())) return;
     commitSelection();
 }
 
@@ -798,11 +914,18 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
             const SwitcherWindow window = *effect.item->window;
             auto log = environment_.log;
             auto run = [](platform::Task<WindowActionResult> task, SwitcherWindow window,
+                          platform::Workspace& workspace,
                           std::function<void(const ActivationLogMessage&)> log) -> platform::Task<void> {
                 const WindowActionResult result = co_await std::move(task);
+                // The window could not be keyed: its application comes forward at least.
+                if (result.kind == WindowActionResult::Kind::failed)
+                    if (const auto application = workspace.runningApplication(window.pid);
+                        application && !application->isTerminated())
+                        workspace.activate(*application, {});
                 if (log) log(ActivationLogMessage::switcherSwitch(window.pid, window.id, result.text()));
             };
-            platform::start(environment_.scheduler, run(environment_.switchTo(window), window, std::move(log)));
+            platform::start(environment_.scheduler, run(environment_.switchTo(window), window,
+                                                        environment_.platform.workspace(), std::move(log)));
             return;
         }
         case Kind::quit: {

@@ -14,6 +14,7 @@
 #include "Platform/KeyboardGrab.h"
 #include "Platform/Task.h"
 #include "VeskaDock/activation/WindowActionResult.h"
+#include "VeskaDock/runtime/WindowRecords.h"
 #include "VeskaDock/switcher/SwitcherMotion.h"
 #include "VeskaDock/switcher/SwitcherState.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
@@ -39,16 +40,38 @@ class SwitcherWallpapers;
 // "option" and "command"; every other value and none mean off.
 std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>& preference);
 
+// A combination the switcher listens on, Shift added going backwards.
+struct SwitcherShortcut {
+    std::int64_t keyCode = 48;
+    // Its X key symbol's name, as window managers spell it.
+    std::string keyName = "Tab";
+    platform::ModifierFlags modifiers;
+
+    friend bool operator==(const SwitcherShortcut&, const SwitcherShortcut&) = default;
+};
+
+// "Super+Tab"; the modifiers alone, "Super+Alt".
+std::string switcherShortcutText(const SwitcherShortcut& shortcut);
+std::string switcherModifierText(platform::ModifierFlags modifiers);
+
 // What the settings rows show of the switcher.
 struct SwitcherSettingsStatus {
     // The takeover of the desktop's own switcher was chosen and waits for a permission.
     bool pendingCommand = false;
     // The takeover could not be armed: Alt+Tab stands in.
     bool unavailable = false;
-    // Another program holds Alt+Tab.
+    // Another program holds the combination.
     bool taken = false;
+    // The desktop's own switcher can be turned off while ours holds its keys.
+    bool takeover = false;
 
     friend bool operator==(const SwitcherSettingsStatus&, const SwitcherSettingsStatus&) = default;
+};
+
+// What the running-application model knows of windows: all of them, and the minimized.
+struct RuntimeWindows {
+    std::vector<WindowInfo> all;
+    std::vector<WindowInfo> minimized;
 };
 
 // The window the switcher draws in: the whole frame of the display it opened on, never
@@ -77,6 +100,13 @@ public:
     virtual bool restore() = 0;
     // Whether the binding is left off (after a crash, say).
     virtual bool off() const = 0;
+    // Whether the window manager binds the combination itself, as its settings read now:
+    // the key by its X key symbol's name ("Tab", "grave").
+    virtual bool binds(platform::ModifierFlags modifiers, const std::string& key) const {
+        (void)modifiers;
+        (void)key;
+        return false;
+    }
 };
 
 // The window switcher's life: the trigger in force, opening on Alt+Tab, the keys while
@@ -89,6 +119,7 @@ public:
     static constexpr double modifierPoll = 0.05;
     static constexpr std::int64_t tabKey = 48;
     static constexpr std::int64_t backspaceKey = 51;
+    static constexpr std::int64_t graveKey = 50;
     // The window manager lets go of Alt+Tab a moment after it was told to.
     static constexpr double grabRetry = 0.1;
     static constexpr int grabRetries = 30;
@@ -144,6 +175,9 @@ public:
         std::function<bool(bool displayAboveOrBelow, std::function<void()> primary)> showCoachMark = {};
         // Asks for the screen-capture permission of window contents.
         std::function<void()> requestCapture = {};
+        // The running-application model's windows; none: no hidden or minimized windows
+        // come from it.
+        std::function<std::optional<RuntimeWindows>()> runtimeWindows = {};
     };
 
     explicit SwitcherController(Environment environment);
@@ -160,7 +194,9 @@ public:
     void stop();
 
     void hotKey(std::uint32_t id);
-    void key(std::int64_t keyCode, platform::ModifierFlags modifiers);
+    // `text`: what the key types through the keyboard's layout, a dead key's mark when
+    // `dead`; empty: the key's own symbol on a US layout.
+    void key(std::int64_t keyCode, platform::ModifierFlags modifiers, const std::string& text = {}, bool dead = false);
     void modifiersChanged(platform::ModifierFlags modifiers);
     void close();
     // The displays changed while open: the switcher closes.
@@ -200,6 +236,14 @@ public:
     const SwitcherSettingsStatus& status() const { return status_; }
     std::optional<SwitcherTrigger> registeredTrigger() const { return registered_; }
     SwitcherTrigger trigger() const { return trigger_; }
+    // The takeover holds the window manager's own Alt+Tab.
+    static SwitcherShortcut altTab();
+    // What "option" listens on, best first: combinations window managers leave free.
+    static const std::vector<SwitcherShortcut>& optionCandidates();
+    // The first of them the window manager's settings leave free, as they read now.
+    SwitcherShortcut optionShortcut() const;
+    // The combination in force; none while off.
+    const std::optional<SwitcherShortcut>& held() const { return held_; }
     // No conflicting switchers are known on this desktop.
     static std::optional<std::string> runningConflict() { return std::nullopt; }
 
@@ -224,7 +268,11 @@ private:
     void apply(SwitcherState state, const SwitcherEffect& effect);
     void perform(const SwitcherEffect& effect);
     void commitSelection();
-    bool armOption(bool logTaken = true);
+    bool armOption();
+    // Both directions of `shortcut`, those not held yet; whether forwards is held.
+    bool grab(const SwitcherShortcut& shortcut, bool logTaken);
+    bool wmBinds(const SwitcherShortcut& shortcut) const;
+    platform::ModifierFlags triggerModifiers() const;
     void retryGrabs(int left);
     bool armCommand();
     void disarmCommand();
@@ -254,11 +302,14 @@ private:
     SwitcherTrigger trigger_ = SwitcherTrigger::option;
     bool commandArmed_ = false;
     bool sticky_ = false;
+    // The mark of a dead key typed into the search, for the next letter.
+    std::string pendingMark_;
     bool open_ = false;
     bool started_ = false;
     SwitcherViewModel model_;
     SwitcherMotion motion_;
     std::vector<std::uint32_t> hotKeys_;
+    std::optional<SwitcherShortcut> held_;
     std::map<std::uint32_t, SwitcherTitleReader::Minimized> knownMinimized_;
     SwitcherSize lastCardSize_{300, 188};
     std::optional<std::int32_t> lastFrontPID_;

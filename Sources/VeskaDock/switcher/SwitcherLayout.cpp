@@ -240,11 +240,8 @@ Chip chip(const SwitcherHint& hint) {
     return {};
 }
 
-Chip footerChip(const SwitcherFooterItem& item, bool commandTrigger) {
+Chip footerChip(const SwitcherFooterItem& item, const std::string& trigger) {
     using Kind = SwitcherFooterItem::Kind;
-    // Both triggers are on Alt here: the takeover holds the window manager's own Alt+Tab.
-    (void)commandTrigger;
-    const std::string trigger = "Alt";
     const auto inlineKey = [&](const char* format) {
         const auto [before, after] = splitInline(L(format));
         if (!after) return Chip{{}, before};

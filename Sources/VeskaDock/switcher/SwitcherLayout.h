@@ -125,7 +125,7 @@ struct Chip {
     friend bool operator==(const Chip&, const Chip&) = default;
 };
 Chip chip(const SwitcherHint& hint);
-Chip footerChip(const SwitcherFooterItem& item, bool commandTrigger);
+Chip footerChip(const SwitcherFooterItem& item, const std::string& trigger);
 
 // Where the query (trimmed of spaces and tabs) first occurs in `text`, ignoring case and
 // accents as the search does: the start and length in `text`'s UTF-16 units.

@@ -153,7 +153,7 @@ double pickerButtonWidth(const SwitcherSendTarget& target) {
 std::string noteText() { return zavorovu::L("Window contents are off") + " \u00b7 "; }
 std::string noteAction() { return zavorovu::L("Turn On\u2026"); }
 
-std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger) {
+std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contentsNote, const std::string& trigger) {
     std::vector<FooterEntry> entries;
     for (const SwitcherFooterItem& item : state.footer()) {
         if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
@@ -170,7 +170,7 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
             entries.push_back(std::move(picker));
             continue;
         }
-        entries.push_back({layout::footerChip(item, trigger == SwitcherTrigger::command)});
+        entries.push_back({layout::footerChip(item, trigger)});
     }
     if (contentsNote && !state.sendPick) {
         FooterEntry note;
@@ -186,7 +186,7 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
 }
 
 // The footer below the body: its separator, paddings and the flow's lines.
-double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger, double width) {
+double footerHeight(const SwitcherState& state, bool contentsNote, const std::string& trigger, double width) {
     std::vector<SwitcherSize> sizes;
     for (const FooterEntry& entry : footerEntries(state, contentsNote, trigger)) sizes.push_back(entry.size);
     return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
@@ -1116,7 +1116,7 @@ public:
 
     void footer(const QRectF& area, SwitcherPanelHits& hits) {
         p.fillRect(QRectF(area.left(), area.top() + 14, area.width(), 1), model.dark ? white(0.1) : black(0.08));
-        const std::vector<FooterEntry> entries = footerEntries(state, model.contentsNote, model.trigger);
+        const std::vector<FooterEntry> entries = footerEntries(state, model.contentsNote, model.triggerKey);
         std::vector<SwitcherSize> sizes;
         for (const FooterEntry& entry : entries) sizes.push_back(entry.size);
         const QRectF flow = area.adjusted(4, 14 + 1 + 12, -4, 0);
@@ -1255,7 +1255,7 @@ void SwitcherLayers::sweep() {
 }
 
 QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote,
-                                   SwitcherTrigger trigger) {
+                                   const std::string& trigger) {
     const double ideal = std::max({layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide,
                                    headerWidth(state) + 2 * layout::panelPaddingSide});
     return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal, [&](double width) {
@@ -1321,7 +1321,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     }
     if (!model.state) return hits;
     const SwitcherState& state = *model.state;
-    const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.trigger) : bounds;
+    const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.triggerKey) : bounds;
     SwitcherLayers scratch;
     SwitcherLayers& kept = layers ? *layers : scratch;
     // Without a compositor the window is the panel: it neither pops nor bumps.
@@ -1504,7 +1504,7 @@ void SwitcherPanelView::place() {
     if (!window_->compositing && window_->model.state) {
         // Without a compositor nothing shows through: the window is only the panel.
         const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_),
-                                                         window_->model.contentsNote, window_->model.trigger);
+                                                         window_->model.contentsNote, window_->model.triggerKey);
         frame = {panel.x(), panel.y(), panel.width(), panel.height()};
     }
     if (const auto global = displays_.globalCoordinates()) frame = global->offset().rootRect(frame);
@@ -1549,7 +1549,7 @@ void SwitcherPanelView::updateBlur() {
     std::vector<platform::WindowRegionRect> wanted;
     if (window_->isVisible() && window_->compositing && window_->model.state && appearance_.current().blurBehind)
         wanted = glassRegion(SwitcherPainter::panelFrame(*window_->model.state, QRectF(window_->rect()),
-                                                         window_->model.contentsNote, window_->model.trigger));
+                                                         window_->model.contentsNote, window_->model.triggerKey));
     if (wanted == blur_) return;
     blur_ = std::move(wanted);
     appearance_.setBlurBehind(static_cast<std::uint64_t>(window_->winId()), blur_);
@@ -1650,7 +1650,7 @@ QImage SwitcherPanelView::render(const SwitcherViewModel& model, QSize size, boo
     QRectF bounds(0, 0, size.width(), size.height());
     if (!compositing && model.state) {
         // The panel's own window: drawn where it would sit on the screen.
-        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds, model.contentsNote, model.trigger);
+        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds, model.contentsNote, model.triggerKey);
         painter.translate(panel.topLeft());
         bounds = QRectF(0, 0, panel.width(), panel.height());
     }

@@ -121,8 +121,9 @@ struct SwitcherPainter {
     // `bounds`: the screen, in the window's points; the panel's frame when `compositing` is off.
     SwitcherPanelHits paint(QPainter& painter, const QRectF& bounds) const;
     // The panel's frame on a screen of `bounds`.
+    // `trigger`: the modifier whose release switches, as its key cap names it.
     static QRectF panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote = false,
-                             SwitcherTrigger trigger = SwitcherTrigger::option);
+                             const std::string& trigger = "Alt");
 };
 
 // The panel's drop shadow, a few soft rings under it, as `switcherShadowRings` draws them

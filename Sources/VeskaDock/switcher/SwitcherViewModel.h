@@ -31,6 +31,8 @@ struct SwitcherViewModel {
     // The pointer moved far enough since the opening for hovering to select.
     bool hoverArmed = false;
     SwitcherTrigger trigger = SwitcherTrigger::option;
+    // The modifier whose release switches, as its key cap names it ("Alt", "Super").
+    std::string triggerKey = "Alt";
     // One more each time a display's desktop picture arrived for the map.
     int wallpaperTick = 0;
     // The map's desktop pictures; none: tiles of a gradient.

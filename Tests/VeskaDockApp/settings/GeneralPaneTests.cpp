@@ -75,6 +75,45 @@ TEST(GeneralPaneRules, ThePickerAndItsNotes) {
     }
 }
 
+// The notes name the combination they are about: "option"'s own, Alt+Tab for the
+// takeover; without a window manager whose Alt+Tab can be taken, the way to free it.
+TEST(GeneralPaneRules, TheNotesNameTheCombinationTheyAreAbout) {
+    zavorovu::SequentialUuidGenerator uuids;
+    struct Case {
+        std::string stored;
+        Status status;
+        Kind kind;
+        std::string subtitle;
+    };
+    const Case cases[] = {
+        {"command",
+         {false, true, false, true, "Super+Tab"},
+         Kind::unavailable,
+         "The switcher takes Super+Tab alongside it."},
+        {"command",
+         {false, true, false, false, "Super+Alt+Tab"},
+         Kind::unavailable,
+         "Turn the window manager’s own Alt+Tab off in its settings, then choose this again. Until then the switcher "
+         "takes Super+Alt+Tab."},
+        {"option",
+         {false, false, true, true, "Super+`"},
+         Kind::taken,
+         "Another program holds Super+`. Quit it, or choose Off."},
+        {"command",
+         {false, false, true, true, "Super+Tab"},
+         Kind::taken,
+         "Another program holds Alt+Tab. Quit it, or choose Off."},
+    };
+    for (const Case& c : cases) {
+        AppConfig config(uuids);
+        config.preferences["displaySwitcher"] = c.stored;
+        std::optional<std::string> subtitle;
+        for (const auto& note : GeneralPaneRules::switcherNotes({config, c.status, true, "Window control"}))
+            if (note.kind == c.kind) subtitle = note.subtitle;
+        EXPECT_EQ(subtitle, c.subtitle) << c.stored;
+    }
+}
+
 TEST(ShortcutRecording, KeysWithCtrlAltOrSuperCommitThroughTheOneModifierTable) {
     using platform::Modifier;
     using ShortcutRecording::Outcome;
@@ -223,6 +262,10 @@ TEST_F(GeneralPaneTest, PreviewsAndTheirDelayWriteThePreferencesOneUndoStepAGest
 }
 
 TEST_F(GeneralPaneTest, TheSwitcherPickerGoesThroughTheControllerAndShowsWhatWaits) {
+    QComboBox* picker = pane->switcherPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->itemText(picker->findData(QStringLiteral("option"))), QStringLiteral("Super+Tab"))
+        << "the combination the switcher takes for it";
     choose("option");
     EXPECT_EQ(preference("displaySwitcher"), "option");
     pane->refresh();

@@ -112,6 +112,9 @@ TEST(SwitcherWatchdogTest, NeedsAProcessIdAndEndsWithAParentThatIsGone) {
                                                {"abc"},
                                                {"12x"},
                                                {"-5"},
+                                               {"+"},
+                                               {"++7"},
+                                               {"+-7"},
                                                {"0"},
                                                {"99999999999"},
                                                {"12", "--openbox"},
@@ -120,6 +123,7 @@ TEST(SwitcherWatchdogTest, NeedsAProcessIdAndEndsWithAParentThatIsGone) {
         EXPECT_EQ(SwitcherWatchdog::run(arguments), SwitcherWatchdog::usageStatus) << testing::PrintToString(arguments);
     // Far above any pid the kernel hands out: no such process, so nothing to wait for.
     EXPECT_EQ(SwitcherWatchdog::run({"2147483647"}), 0);
+    EXPECT_EQ(SwitcherWatchdog::run({"+2147483647"}), 0) << "a leading plus is a sign";
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(SwitcherWindowTest, TheHintsOfTheHeaderAndTheKeysOfTheFooterAreReadAsThey
     const std::size_t header = wanted.size();
     ASSERT_GT(header, 0u);
     for (const SwitcherFooterItem& item : shown.state->footer())
-        wanted.push_back(switcherChipLabel(SwitcherLayout::footerChip(item, false)));
+        wanted.push_back(switcherChipLabel(SwitcherLayout::footerChip(item, "Alt")));
     ASSERT_GT(wanted.size(), header);
     EXPECT_EQ(labels, wanted);
     EXPECT_NE(std::find(labels.begin(), labels.end(), "W Close window"), labels.end());

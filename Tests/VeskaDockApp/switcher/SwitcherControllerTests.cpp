@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,11 +78,17 @@ struct FakeTakeover final : SystemSwitcherTakeover {
     }
     bool restore() override {
         steps.push_back("restore");
+        if (onRestore) onRestore();
         if (restoreFails) return false;
         bindingOn = true;
         return true;
     }
     bool off() const override { return !bindingOn; }
+    std::vector<std::pair<ModifierFlags, std::string>> bound;
+    std::function<void()> onRestore;
+    bool binds(ModifierFlags modifiers, const std::string& key) const override {
+        return std::find(bound.begin(), bound.end(), std::pair(modifiers, key)) != bound.end();
+    }
 };
 
 // The overlays of the moves between displays, each with what was asked of it.
@@ -155,8 +163,11 @@ protected:
     int captureRequests = 0;
     std::uint32_t folded = 0;
     FakeTakeover takeover;
+    // What the running-application model knows; none: no model.
+    std::function<std::optional<RuntimeWindows>()> runtimeWindows;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
+    WindowActionResult focusResult = WindowActionResult::performed();
     platform::Platform platform{desktop.platformServices()};
     std::unique_ptr<SwitcherController> controller;
 
@@ -184,7 +195,7 @@ protected:
             panel,
             [this](SwitcherWindow window) -> platform::Task<WindowActionResult> {
                 focused.push_back(window.id);
-                co_return WindowActionResult::performed();
+                co_return focusResult;
             },
             {},
             withTakeover ? &takeover : nullptr,
@@ -210,7 +221,8 @@ protected:
                 coach = Coach{aboveOrBelow, std::move(primary)};
                 return true;
             },
-            [this] { ++captureRequests; }});
+            [this] { ++captureRequests; },
+            [this] { return runtimeWindows ? runtimeWindows() : std::nullopt; }});
         controller->start();
     }
     void makeThumbnails() {
@@ -245,8 +257,8 @@ protected:
         return all;
     }
     void openHeld() {
-        holdAlt();
-        desktop.hotKeys().press(altTab);
+        holdTrigger();
+        desktop.hotKeys().press(triggerKey());
         ASSERT_TRUE(controller->isOpen());
     }
     std::uint32_t selectedID() const {
@@ -254,11 +266,14 @@ protected:
         return item && item->window ? item->window->id : 0;
     }
 
-    void holdAlt(bool shift = false) {
-        desktop.keyboardGrab().setHeldModifiers(shift ? Modifier::option | Modifier::shift
-                                                      : ModifierFlags(Modifier::option));
+    // The combination in force, Alt+Tab while none is.
+    HotKey triggerKey(bool shift = false) const {
+        const auto held = controller ? controller->held() : std::nullopt;
+        const HotKey key = held ? HotKey{held->keyCode, held->modifiers} : altTab;
+        return shift ? HotKey{key.keyCode, key.modifiers | Modifier::shift} : key;
     }
-    void releaseAlt() {
+    void holdTrigger(bool shift = false) { desktop.keyboardGrab().setHeldModifiers(triggerKey(shift).modifiers); }
+    void releaseTrigger() {
         desktop.keyboardGrab().setHeldModifiers({});
         scheduler.advance(SwitcherController::modifierPoll);
         scheduler.runPending();
@@ -283,10 +298,10 @@ TEST_F(SwitcherControllerTest, ThePreferencePutsItsTriggerInForceAndTheSameValue
         std::optional<SwitcherTrigger> trigger;
         bool unavailable;
     };
-    // "command" has no takeover on this desktop: Alt+Tab stands in.
+    // "command" has no takeover on this desktop: it holds Alt+Tab, which nobody else does.
     for (const Case& c : std::vector<Case>{{"option", SwitcherTrigger::option, false},
                                            {"off", std::nullopt, false},
-                                           {"command", SwitcherTrigger::option, true},
+                                           {"command", SwitcherTrigger::command, false},
                                            {"sideways", std::nullopt, false},
                                            {std::nullopt, std::nullopt, false}}) {
         controller->apply(c.preference);
@@ -295,9 +310,9 @@ TEST_F(SwitcherControllerTest, ThePreferencePutsItsTriggerInForceAndTheSameValue
         EXPECT_EQ(desktop.hotKeys().registered().size(), c.trigger ? 2u : 0u) << c.preference.value_or("none");
     }
     controller->apply("command");
-    holdAlt();
-    ASSERT_TRUE(desktop.hotKeys().press(altTab));
-    ASSERT_TRUE(controller->isOpen()) << "Alt+Tab works in place of the takeover";
+    holdTrigger();
+    ASSERT_TRUE(desktop.hotKeys().press(triggerKey()));
+    ASSERT_TRUE(controller->isOpen()) << "Alt+Tab works without a takeover";
     // Applying it again neither lets go of the keys nor closes the open switcher.
     controller->apply("command");
     EXPECT_TRUE(controller->isOpen());
@@ -306,28 +321,98 @@ TEST_F(SwitcherControllerTest, ThePreferencePutsItsTriggerInForceAndTheSameValue
 }
 
 TEST_F(SwitcherControllerTest, AShortcutAnotherProgramHoldsIsTakenWithItsLogLineAndTheOtherStillRegisters) {
-    desktop.hotKeys().holdElsewhere(altTab);
+    // Every combination "option" may take is held forwards elsewhere: the last one tried
+    // keeps its backward half.
+    for (const SwitcherShortcut& candidate : SwitcherController::optionCandidates())
+        desktop.hotKeys().holdElsewhere({candidate.keyCode, candidate.modifiers});
     make();
     controller->apply("option");
     EXPECT_TRUE(controller->status().taken);
     EXPECT_EQ(controller->registeredTrigger(), SwitcherTrigger::option);
     EXPECT_EQ(logged, std::vector<std::string>{"Wharfline: the window switcher shortcut is taken (status 10)"});
-    holdAlt(true);
-    EXPECT_TRUE(desktop.hotKeys().press(altShiftTab));
+    holdTrigger(true);
+    EXPECT_TRUE(desktop.hotKeys().press(triggerKey(true)));
     EXPECT_TRUE(controller->isOpen());
     EXPECT_EQ(panel.selectedTitle(), "Notes") << "a backwards opening selects the last window";
 
-    desktop.hotKeys().holdElsewhere(altShiftTab);
+    desktop.hotKeys().holdElsewhere(triggerKey(true));
     controller->apply("off");
     controller->apply("option");
     EXPECT_EQ(controller->registeredTrigger(), std::nullopt) << "with both taken the switcher is off";
 }
 
+// "option" takes a combination the window manager leaves free, as its settings read;
+// "command" holds Alt+Tab, and its modifier's release commits.
+TEST_F(SwitcherControllerTest, OptionTakesACombinationTheWindowManagerLeavesFreeAndCommandHoldsAltTab) {
+    const SwitcherShortcut superTab = SwitcherController::optionCandidates()[0];
+    const SwitcherShortcut superGrave = SwitcherController::optionCandidates()[1];
+    EXPECT_EQ(switcherShortcutText(superTab), "Super+Tab");
+    EXPECT_EQ(switcherShortcutText(superGrave), "Super+`");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<ModifierFlags, std::string>> bound;
+        std::vector<HotKey> elsewhere;
+        SwitcherShortcut held;
+    };
+    const Case cases[] = {
+        {"nothing bound", {}, {}, superTab},
+        {"the window manager binds Super+Tab", {{ModifierFlags(Modifier::control), "Tab"}}, {}, superGrave},
+        {"it binds Super+Shift+Tab", {{Modifier::control | Modifier::shift, "Tab"}}, {}, superGrave},
+        {"another program holds Super+Tab", {}, {{tab, ModifierFlags(Modifier::control)}}, superGrave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeover.bound = c.bound;
+        for (const HotKey& key : c.elsewhere) desktop.hotKeys().holdElsewhere(key);
+        make(true);
+        EXPECT_EQ(controller->optionShortcut(), c.elsewhere.empty() ? c.held : superTab);
+        controller->apply("option");
+        ASSERT_TRUE(controller->held());
+        EXPECT_EQ(*controller->held(), c.held);
+        EXPECT_FALSE(controller->status().taken);
+        holdTrigger();
+        ASSERT_TRUE(desktop.hotKeys().press({c.held.keyCode, c.held.modifiers}));
+        ASSERT_TRUE(controller->isOpen());
+        // Alt is no part of it: only the combination's own modifier commits.
+        desktop.keyboardGrab().setHeldModifiers(c.held.modifiers | Modifier::option);
+        scheduler.advance(SwitcherController::modifierPoll);
+        EXPECT_TRUE(controller->isOpen());
+        releaseTrigger();
+        EXPECT_FALSE(controller->isOpen());
+        controller->stop();
+        for (const HotKey& key : c.elsewhere) desktop.hotKeys().releaseElsewhere(key);
+    }
+    takeover.bound.clear();
+
+    // From "command" to "option" and back: Alt+Tab is let go before the binding comes
+    // back, so the window manager can take it again, and "option" never takes it.
+    make(true);
+    bool altTabHeldAtRestore = true;
+    takeover.onRestore = [&] {
+        altTabHeldAtRestore = false;
+        for (const auto& [id, key] : desktop.hotKeys().registered())
+            altTabHeldAtRestore = altTabHeldAtRestore || key == altTab;
+    };
+    controller->apply("command");
+    ASSERT_EQ(controller->held(), SwitcherController::altTab());
+    EXPECT_EQ(controller->model().triggerKey, "Alt") << "the footer's key to let go";
+    controller->apply("option");
+    EXPECT_EQ(controller->model().triggerKey, "Super");
+    EXPECT_FALSE(altTabHeldAtRestore);
+    EXPECT_TRUE(takeover.bindingOn);
+    for (const auto& [id, key] : desktop.hotKeys().registered()) EXPECT_NE(key, altTab);
+    controller->apply("command");
+    controller->stop();
+    EXPECT_FALSE(altTabHeldAtRestore);
+    EXPECT_TRUE(takeover.bindingOn);
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
+}
+
 TEST_F(SwitcherControllerTest, AltTabOpensOnTheNextWindowPressesWrapAndReleasingAltFocusesTheSelection) {
     make();
     controller->apply("option");
-    holdAlt();
-    desktop.hotKeys().press(altTab);
+    holdTrigger();
+    desktop.hotKeys().press(triggerKey());
     ASSERT_TRUE(panel.shown);
     EXPECT_EQ(panel.shown->items().size(), 3u);
     EXPECT_EQ(panel.selectedTitle(), "Draft") << "the window behind the front one";
@@ -340,7 +425,7 @@ TEST_F(SwitcherControllerTest, AltTabOpensOnTheNextWindowPressesWrapAndReleasing
     EXPECT_EQ(panel.selectedTitle(), "Notes");
     scheduler.advance(1);
     EXPECT_TRUE(focused.empty()) << "nothing is committed while Alt is held";
-    releaseAlt();
+    releaseTrigger();
     EXPECT_FALSE(controller->isOpen());
     EXPECT_FALSE(panel.shown);
     EXPECT_FALSE(desktop.keyboardGrab().held()) << "the keyboard is given back";
@@ -348,11 +433,38 @@ TEST_F(SwitcherControllerTest, AltTabOpensOnTheNextWindowPressesWrapAndReleasing
     EXPECT_EQ(logged.back().rfind("switcher switch pid=", 0), 0u) << logged.back();
 }
 
+// A window that could not be keyed still brings its application forward; one that
+// was keyed leaves the front application to the focus.
+TEST_F(SwitcherControllerTest, AFailedFocusActivatesTheWindowsApplicationAndLogsTheFailure) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "performed");
+        focusResult =
+            fails ? WindowActionResult::failed(WindowActionFailure::rejected) : WindowActionResult::performed();
+        for (const auto& application : desktop.workspace().runningApplications())
+            if (application->localizedName() == "Mail") desktop.workspace().activate(*application, {});
+        scheduler.runPending();
+        make();
+        controller->apply("option");
+        const auto front = desktop.workspace().frontmostApplication();
+        ASSERT_TRUE(front);
+        ASSERT_EQ(front->localizedName(), "Mail");
+        openHeld();
+        ASSERT_EQ(panel.selectedTitle(), "Draft");
+        releaseTrigger();
+        scheduler.runPending();
+        const auto now = desktop.workspace().frontmostApplication();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->localizedName(), fails ? "Editor" : "Mail");
+        EXPECT_NE(logged.back().find(fails ? "result=failed" : "result=performed"), std::string::npos) << logged.back();
+        controller->stop();
+    }
+}
+
 TEST_F(SwitcherControllerTest, TheFirstListComesFromTheWindowListAndTheMinimizedWindowsAreReadInAfterwards) {
     make();
     controller->apply("option");
-    holdAlt();
-    desktop.hotKeys().press(altTab);
+    holdTrigger();
+    desktop.hotKeys().press(triggerKey());
     ASSERT_TRUE(panel.shown);
     EXPECT_EQ(panel.shown->items().size(), 3u) << "nothing of Accessibility before the first list";
     foreground.drain();
@@ -366,23 +478,69 @@ TEST_F(SwitcherControllerTest, TheFirstListComesFromTheWindowListAndTheMinimized
     // A tap reads nothing: its switch is all there is.
     controller->close();
     desktop.keyboardGrab().setHeldModifiers({});
-    desktop.hotKeys().press(altTab);
+    desktop.hotKeys().press(triggerKey());
     EXPECT_EQ(foreground.queuedCount(), 0u);
+}
+
+// A minimized window whose application shows no other one, and the windows of a hidden
+// application, come from the running-application model: the window list has neither.
+TEST_F(SwitcherControllerTest, TheRuntimesHiddenAndMinimizedWindowsAreListedFromTheFirstFrame) {
+    const auto terminal = desktop.launch({"/usr/share/applications/terminal.desktop", std::nullopt, "Terminal"});
+    const auto viewer = desktop.launch({"/usr/share/applications/viewer.desktop", std::nullopt, "Viewer"});
+    const std::uint32_t shell =
+        desktop.openWindow({.pid = terminal->pid(), .title = "shell", .bounds = {100, 100, 500, 300}});
+    const std::uint32_t photo =
+        desktop.openWindow({.pid = viewer->pid(), .title = "Photo", .bounds = {120, 120, 500, 300}});
+    desktop.minimize(shell);
+    desktop.hide(viewer);
+    scheduler.runPending();
+    WindowInfo minimized{.id = shell, .pid = terminal->pid(), .title = "shell", .bounds = {100, 100, 500, 300}};
+    minimized.nativeTitle = "shell";
+    WindowInfo hidden{.id = photo, .pid = viewer->pid(), .title = "Photo", .bounds = {120, 120, 500, 300}};
+    hidden.nativeTitle = "Photo";
+    hidden.hidden = true;
+    const auto listed = [&](std::uint32_t id) -> std::optional<std::optional<SwitcherWindowState>> {
+        if (!panel.shown) return std::nullopt;
+        for (const SwitcherItem& item : panel.shown->items())
+            if (item.window && item.window->id == id) return item.window->state;
+        return std::nullopt;
+    };
+    for (const bool withRuntime : {false, true}) {
+        SCOPED_TRACE(withRuntime ? "with the runtime" : "without it");
+        if (withRuntime) runtimeWindows = [&] { return RuntimeWindows{{hidden, minimized}, {minimized}}; };
+        make();
+        controller->apply("option");
+        openHeld();
+        if (!withRuntime) {
+            EXPECT_FALSE(listed(shell));
+            EXPECT_FALSE(listed(photo));
+            controller->stop();
+            continue;
+        }
+        EXPECT_EQ(listed(shell), std::optional(std::optional(SwitcherWindowState::minimized)));
+        EXPECT_EQ(listed(photo), std::optional(std::optional(SwitcherWindowState::hidden)));
+        // The title refresh reads the lone minimized window's process too.
+        foreground.drain();
+        scheduler.runPending();
+        EXPECT_EQ(listed(shell), std::optional(std::optional(SwitcherWindowState::minimized)));
+        EXPECT_TRUE(controller->knownMinimized().contains(shell)) << "its process was read";
+        controller->stop();
+    }
 }
 
 TEST_F(SwitcherControllerTest, AQuickTapCommitsAtOnceAndAHeldKeyboardOpensNothing) {
     make();
     controller->apply("option");
     // Alt is up again by the time the switcher opens.
-    desktop.hotKeys().press(altTab);
+    desktop.hotKeys().press(triggerKey());
     EXPECT_FALSE(controller->isOpen());
     scheduler.runPending();
     EXPECT_EQ(focusedTitles(), std::vector<std::string>{"Draft"});
 
     focused.clear();
     desktop.keyboardGrab().setGrabResult(platform::KeyboardGrabResult::alreadyGrabbed);
-    holdAlt();
-    desktop.hotKeys().press(altTab);
+    holdTrigger();
+    desktop.hotKeys().press(triggerKey());
     EXPECT_FALSE(controller->isOpen()) << "a locker or password prompt holds the keyboard";
     EXPECT_EQ(panel.shows, 1);
     scheduler.advance(1);
@@ -397,11 +555,11 @@ TEST_F(SwitcherControllerTest, EscapeDismissesAndSlashKeepsTheSwitcherOpenPastTh
         bool openAfterRelease;
     };
     for (const Case& c : {Case{escape, false}, Case{slash, true}}) {
-        holdAlt();
-        desktop.hotKeys().press(altTab);
+        holdTrigger();
+        desktop.hotKeys().press(triggerKey());
         ASSERT_TRUE(controller->isOpen());
         desktop.keyboardGrab().press(c.key);
-        releaseAlt();
+        releaseTrigger();
         EXPECT_EQ(controller->isOpen(), c.openAfterRelease) << c.key;
         controller->close();
         scheduler.runPending();
@@ -412,8 +570,8 @@ TEST_F(SwitcherControllerTest, EscapeDismissesAndSlashKeepsTheSwitcherOpenPastTh
 TEST_F(SwitcherControllerTest, QQuitsTheSelectedApplicationDropsItsWindowsAndSaysSoWhileTheSwitcherStaysOpen) {
     make();
     controller->apply("option");
-    holdAlt();
-    desktop.hotKeys().press(altTab);
+    holdTrigger();
+    desktop.hotKeys().press(triggerKey());
     ASSERT_EQ(panel.selectedTitle(), "Draft");
     desktop.keyboardGrab().press(12);
     EXPECT_TRUE(controller->isOpen());
@@ -684,20 +842,25 @@ TEST_F(SwitcherControllerTest, ThePanelIsLaidOutAheadAndALeftApplicationIsReadAg
     for (const SwitcherItem& item : panel.shown->items()) EXPECT_FALSE(item.window->state.has_value());
 }
 
-TEST_F(SwitcherControllerTest, TheRememberedMinimizedWindowsKeepTheNewest200OfAReadPastTheCap) {
+TEST_F(SwitcherControllerTest, TheRememberedMinimizedWindowsAreResetToTheWholeLatestReadPastTheCap) {
     make();
     std::vector<SwitcherTitleReader::Minimized> read;
     for (std::uint32_t id = 1; id <= 250; ++id) read.push_back({id, static_cast<std::int32_t>(1000 + id), "", {}});
-    controller->rememberMinimized({{7, 1, "kept", {}}}, {});
+    controller->rememberMinimized({{7000, 1, "kept", {}}}, {});
     controller->rememberMinimized(read, {});
-    ASSERT_EQ(controller->knownMinimized().size(), SwitcherController::minimizedLimit);
-    EXPECT_FALSE(controller->knownMinimized().contains(50));
-    EXPECT_TRUE(controller->knownMinimized().contains(51));
+    ASSERT_EQ(controller->knownMinimized().size(), 250u) << "the reset keeps the whole latest read";
+    EXPECT_FALSE(controller->knownMinimized().contains(7000)) << "what came before it goes";
+    EXPECT_TRUE(controller->knownMinimized().contains(1));
     EXPECT_TRUE(controller->knownMinimized().contains(250));
-    // A process read again in full loses its older entries.
-    controller->rememberMinimized({}, {1250});
-    EXPECT_FALSE(controller->knownMinimized().contains(250));
-    EXPECT_EQ(controller->knownMinimized().size(), SwitcherController::minimizedLimit - 1);
+    // Still past the cap, the next read is all that stays.
+    controller->rememberMinimized({{9000, 1250, "again", {}}}, {1250});
+    ASSERT_EQ(controller->knownMinimized().size(), 1u);
+    EXPECT_TRUE(controller->knownMinimized().contains(9000));
+    // Under the cap, reads add up and a process read again in full loses its older entries.
+    controller->rememberMinimized({{9001, 1251, "", {}}}, {});
+    controller->rememberMinimized({{9002, 1250, "", {}}}, {1250});
+    EXPECT_EQ(controller->knownMinimized().size(), 2u);
+    EXPECT_FALSE(controller->knownMinimized().contains(9000));
 }
 
 TEST_F(SwitcherControllerTest, PicturesOfTheFirstHalfSecondArriveTogetherAndTheNextOpeningStartsWithThem) {
@@ -861,10 +1024,39 @@ TEST_F(SwitcherControllerTest, TypingInSearchFiltersTheWindowsAndBackspaceTakesA
     EXPECT_EQ(panel.selectedTitle(), "Draft");
     desktop.keyboardGrab().press(SwitcherController::backspaceKey);
     EXPECT_EQ(panel.shown->query, "d");
-    releaseAlt();
+    releaseTrigger();
     EXPECT_TRUE(controller->isOpen()) << "search stays open past the release";
     desktop.keyboardGrab().press(36);
     EXPECT_FALSE(controller->isOpen());
+}
+
+// The search takes what the keys type through the layout: accented letters, a dead
+// key's mark on the next letter, letters outside ASCII; Backspace takes a whole one.
+TEST_F(SwitcherControllerTest, SearchTypesThroughTheLayoutWithDeadKeys) {
+    const auto cafe = desktop.launch({"/usr/share/applications/cafe.desktop", std::nullopt, "Cafe"});
+    desktop.openWindow({.pid = cafe->pid(), .title = "Café Ölmühle", .bounds = {100, 100, 600, 400}});
+    scheduler.runPending();
+    make();
+    controller->apply("option");
+    openHeld();
+    desktop.keyboardGrab().press(slash);
+    ASSERT_EQ(panel.shown->mode, SwitcherMode::search);
+    platform::sim::SimKeyboardGrab& keys = desktop.keyboardGrab();
+    keys.type(8, "C");
+    keys.type(0, "a");
+    keys.type(3, "f");
+    // A dead acute, then e: é.
+    keys.type(39, "\u0301", true);
+    EXPECT_EQ(panel.shown->query, "Caf") << "a dead key types nothing by itself";
+    keys.type(14, "e");
+    EXPECT_EQ(panel.shown->query, "Caf\u00e9");
+    ASSERT_EQ(panel.shown->items().size(), 1u);
+    EXPECT_EQ(panel.selectedTitle(), "Café Ölmühle");
+    desktop.keyboardGrab().press(SwitcherController::backspaceKey);
+    EXPECT_EQ(panel.shown->query, "Caf") << "Backspace takes the whole letter";
+    keys.type(49, " ");
+    keys.type(41, "\u00d6");
+    EXPECT_EQ(panel.shown->query, "Caf \u00d6");
 }
 
 TEST_F(SwitcherControllerTest, TheMapShowsTheDesktopPictureOnceItArrives) {
