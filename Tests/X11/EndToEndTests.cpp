@@ -4576,6 +4576,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndEditingTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
+#include "EndToEndSaveTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 
 }  // namespace

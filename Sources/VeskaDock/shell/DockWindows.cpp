@@ -957,6 +957,12 @@ public:
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    bool showsNoticeBesideDock() const override {
+        const DockCoordinatorParts& parts = coordinator_.parts();
+        for (const auto& bubble : {parts.windowOpeningBubble, parts.applicationDropBubble})
+            if (bubble && bubble->dock()) return true;
+        return false;
+    }
     std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
         for (const auto& [key, entry] : coordinator_.entries()) {
             if (entry.dockID != dockID || !entry.panel || !entry.panel->window().isVisible()) continue;

@@ -139,6 +139,9 @@ public:
     const zavorovu::AppConfig& config() const { return config_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
+    // Whether `message` is told in a notice beside a Dock (a failed drop or new window),
+    // so that nothing else need come forward for it. Held before `message` is announced.
+    bool messageBesideDock() const { return messageBesideDock_; }
     bool globallyHidden() const { return globallyHidden_; }
     const std::optional<DockVisibilitySource>& globalHiddenSource() const { return globalHiddenSource_; }
     const DockVisibilitySources& dockHiddenSources() const { return dockHiddenSources_; }
@@ -155,6 +158,8 @@ public:
 
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
+    // A message that a notice beside a Dock tells as well.
+    void setMessageBesideDock(std::string value);
 
     // The window actions' runner: each started action is the newest until the next one
     // starts, and only the newest reports. A failure's sentence becomes `message`; a
@@ -427,8 +432,7 @@ public:
     // format, the configuration written at once, with no undo step and no backup. The
     // fetched icon it replaces goes when nothing in the history uses it; a failed write
     // takes the new file away again. Throws ConfigError or the file system's error.
-    void applyFetchedFavicon(std::string_view bytes, const zavorovu::Uuid& dockID,
-                             const zavorovu::DockItem& requested);
+    void applyFetchedFavicon(std::string_view bytes, const zavorovu::Uuid& dockID, const zavorovu::DockItem& requested);
     // Removes from "Icons" the temporaries of interrupted writes and the files the
     // application named itself that neither the configuration nor its history shows,
     // nor a backup as a custom icon (a fetched one is fetched again when its file is
@@ -535,6 +539,7 @@ private:
     zavorovu::AppConfig config_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
+    bool messageBesideDock_ = false;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;
