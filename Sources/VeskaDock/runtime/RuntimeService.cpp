@@ -295,6 +295,13 @@ void RuntimeService::workspaceChanged(platform::WorkspaceEvent event, const Appl
         case WorkspaceEvent::didTerminateApplication:
             // Where windows are announced the watch waits for no step to see the quit.
             if (application && platform_.windowServer().announcesChanges()) endLaunchWatch(application->pid());
+            if (application && activationLog_) {
+                const std::int32_t pid = application->pid();
+                const bool listed = std::any_of(running_.begin(), running_.end(),
+                                                [pid](const Application& running) { return running->pid() == pid; });
+                activationLog_(ActivationLogMessage::quitNotified(
+                    pid, listed, static_cast<std::int64_t>(departureAnimators_.size())));
+            }
             if (application && beginDeparture(application)) return;
             removeTerminated(application);
             return;
@@ -761,6 +768,13 @@ RuntimeService::WindowReader& RuntimeService::windowReader() {
         [self = QPointer<RuntimeService>(this)](const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
             if (self) self->windowPassRead(context, std::move(snapshot));
         });
+    // A read that threw is tried again at once, once: the lists would otherwise stand
+    // stale until the next poll. Another failure waits for it.
+    windowReader_->setFailed([self = QPointer<RuntimeService>(this)](const WindowCatalogContext&) {
+        if (!self || self->observationClosed_ || self->windowPassRetried_) return;
+        self->windowPassRetried_ = true;
+        self->requestWindowPass();
+    });
     return *windowReader_;
 }
 
@@ -791,6 +805,7 @@ void RuntimeService::requestWindowPass() {
 }
 
 void RuntimeService::windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
+    windowPassRetried_ = false;
     if (observationClosed_) return;
     if (!(context == windowOwners_)) {
         // Outdated for the minimized windows, which are read again; the window list itself

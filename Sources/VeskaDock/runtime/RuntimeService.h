@@ -20,6 +20,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/runtime/ApplicationMinimizedState.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
@@ -232,6 +233,8 @@ public:
     // started one. Keyed by the bar.
     void addDepartureAnimator(const void* key, DepartureAnimator animator);
     void removeDepartureAnimator(const void* key);
+    // Where a quit the workspace announces is recorded; none: nowhere.
+    void setActivationLog(std::function<void(const ActivationLogMessage&)> log) { activationLog_ = std::move(log); }
 
     // ---- Applications a Dock shows ----------------------------------------------------
     void applyDockConfiguration(const zavorovu::AppConfig& config);
@@ -412,12 +415,15 @@ private:
 
     std::function<void()> onApplicationsChanged_;
     std::map<const void*, DepartureAnimator> departureAnimators_;
+    std::function<void(const ActivationLogMessage&)> activationLog_;
     std::map<std::int32_t, platform::ScopedCancellable> departures_;
     std::vector<platform::ScopedCancellable> tokens_;
     platform::ScopedCancellable pollTimer_;
     platform::ScopedCancellable windowListChanges_;
     // The window server announced a change since the last window pass was asked for.
     bool windowListChanged_ = true;
+    // The last window pass threw and was asked for again at once.
+    bool windowPassRetried_ = false;
     // What the window server announced that the update posted for it has not applied yet.
     platform::WindowChanges pendingWindowChanges_;
     bool windowChangesPosted_ = false;
