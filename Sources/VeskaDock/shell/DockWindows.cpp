@@ -9,6 +9,7 @@
 #include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/BoundedFiles.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/DesktopMembership.h"
 #include "Platform/linux/FreedesktopIcons.h"
@@ -368,6 +369,16 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
             platform::x11::defaultFileManager(platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
         return manager && manager->id == from->entry;
     };
+    // What the desktop calls its file manager, in the user's language.
+    if (!services.backgroundTest) {
+        const auto folders = platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable);
+        if (const auto manager = platform::x11::defaultFileManager(folders)) {
+            const auto read = platform::x11::readBoundedFile(manager->file, platform::x11::installedEntryLimit);
+            if (read.kind == platform::x11::BoundedRead::Kind::ok)
+                if (const auto entry = platform::x11::parseDesktopEntry(read.bytes, folders.locale))
+                    bars.fileManagerName = entry->name;
+        }
+    }
     return bars;
 }
 
