@@ -51,6 +51,7 @@ constexpr xcb_keysym_t down = 0xff54;
 constexpr xcb_keysym_t left = 0xff51;
 constexpr xcb_keysym_t right = 0xff53;
 constexpr xcb_keysym_t enter = 0xff0d;
+constexpr xcb_keysym_t escape = 0xff1b;
 }  // namespace keys
 
 // A Chromium-family browser as a user meets it in a Dock: a stand-in (the test client
@@ -341,6 +342,33 @@ TEST_F(BrowserProfileEndToEndTest, AProfileChosenFromTheDockOpensTheBrowserInTha
     EXPECT_EQ(std::find(arguments.begin(), arguments.end(), "--incognito"), arguments.end());
     EXPECT_EQ(browserPids().size(), 1u) << "started once";
     screenshot("placed");
+}
+
+// Profiles that cannot be read are told in one row that wraps whole in a panel as wide as
+// a panel gets, never cut in its middle.
+TEST_F(BrowserProfileEndToEndTest, UnreadableProfilesAreToldInARowThatWrapsWhole) {
+    std::ofstream(home() + "/config/chromium/Local State", std::ios::binary) << "{ no profiles here";
+    movePointer({960, 540});
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto side = icon(secondRoot, "side-icon-drawn");
+    ASSERT_TRUE(side);
+    ASSERT_TRUE(openMenu(*side, "menu-shown"));
+    press({keys::down, keys::down, keys::down, keys::right});
+    if (HasFatalFailure()) return;
+    namespace g = veskadock::bubbleGeometry;
+    // One row of two lines.
+    constexpr double wrapped = g::itemHeight + g::wrappedLineHeight + 2 * g::firstRowY;
+    std::vector<Rect> shown;
+    EXPECT_TRUE(eventually("told-wrapped", [&] {
+        shown = bubbles();
+        if (shown.size() != 2) return false;
+        const Rect& submenu = shown[0].h < shown[1].h ? shown[0] : shown[1];
+        return submenu.h >= wrapped - 1 && submenu.w >= g::maximumWidth - 1;
+    }));
+    screenshot("profiles-unreadable");
+    press({keys::escape});
 }
 
 // A running browser's menu lists its windows, the minimized one marked, above its new-window

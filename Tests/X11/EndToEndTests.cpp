@@ -4654,6 +4654,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndLockedDockTests.inc"
 #include "EndToEndMaximizedWindowTests.inc"
 #include "EndToEndOverflowTests.inc"
+#include "EndToEndSaveTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
 #include "EndToEndSwitcherTakeoverTests.inc"

@@ -67,6 +67,10 @@ protected:
 
     // The bottom Dock has a second icon of this colour, and magnifies.
     bool magnified = false;
+    // The bottom Dock's item is the file-manager item, which keeps its default name; the
+    // desktop's file manager is an entry of the user's that only the MIME cache beside
+    // the entries names, as on a stock desktop.
+    bool fileManager = false;
     static inline const QColor ink{150, 60, 210};
 
     Rect primaryRoot{0, 0, 1920, 1080};
@@ -109,6 +113,16 @@ protected:
             face.save(QString::fromStdString(icon));
             DockItem item(ItemKind::file, std::string(dock.item), path, zavorovu::ItemsMode::separate, uuids);
             item.icon = icon;
+            if (fileManager && dock.edge == Edge::bottom) {
+                item = DockItem(ItemKind::finder, "Finder", "", zavorovu::ItemsMode::separate, uuids);
+                const std::string entries = home() + "/share/applications";
+                std::filesystem::create_directories(entries);
+                std::ofstream(entries + "/org.example.Files.desktop")
+                    << "[Desktop Entry]\nType=Application\nName=" << dock.item << "\nExec=true %U\nIcon=" << icon
+                    << "\nMimeType=inode/directory;\n";
+                std::ofstream(entries + "/mimeinfo.cache")
+                    << "[MIME Cache]\ninode/directory=org.example.Files.desktop;\n";
+            }
             made.items.push_back(item);
             if (magnified && dock.edge == Edge::bottom) {
                 // A second icon beside the first; the icons magnify under the pointer (set
@@ -376,6 +390,23 @@ private:
 // The label comes and goes with a fade: shown again after it went, it is mapped
 // transparent and rises to full opacity; leaving the icon, its opacity falls before the
 // window goes. It belongs to its Dock's window.
+// The file-manager item is named after the desktop's own file manager, which the MIME
+// cache beside the entries names when no mimeapps.list does.
+TEST_F(NameLabelEndToEndTest, TheFileManagerItemGoesByTheDesktopsFileManager) {
+    fileManager = true;
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& dock = docks.front();
+    ASSERT_EQ(dock.edge, Edge::bottom);
+    const auto at = icon(dock);
+    ASSERT_TRUE(at) << "drawn with the file manager's own icon";
+    rest(*at);
+    EXPECT_TRUE(eventually("named", [&] { return windowsTitled(dock.item).size() == 1; }));
+    EXPECT_TRUE(windowsTitled("Finder").empty());
+    screenshot("file-manager-named");
+}
+
 TEST_F(NameLabelEndToEndTest, TheLabelFadesInAndOutAndBelongsToItsDock) {
     writeConfig();
     launch();

@@ -1,8 +1,11 @@
 #include "VeskaDock/artwork/LiveIcons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <numbers>
+#include <string_view>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,8 +24,18 @@ std::optional<bool> kind(const zavorovu::DockItem& item) {
         return std::nullopt;
     const auto slash = item.target.find_last_of('/');
     const std::string last = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
-    if (last == "Calendar.app") return true;
-    if (last == "Clock.app") return false;
+    // The desktops' own calendar and clock applications, by their desktop-file ids.
+    static constexpr std::string_view calendars[] = {"Calendar.app",
+                                                     "org.gnome.Calendar.desktop",
+                                                     "gnome-calendar.desktop",
+                                                     "org.kde.korganizer.desktop",
+                                                     "org.kde.merkuro.calendar.desktop",
+                                                     "org.xfce.orage.desktop",
+                                                     "org.gnome.Evolution-calendar.desktop"};
+    static constexpr std::string_view clocks[] = {"Clock.app", "org.gnome.clocks.desktop", "gnome-clocks.desktop",
+                                                  "org.kde.kclock.desktop"};
+    if (std::find(std::begin(calendars), std::end(calendars), last) != std::end(calendars)) return true;
+    if (std::find(std::begin(clocks), std::end(clocks), last) != std::end(clocks)) return false;
     return std::nullopt;
 }
 

@@ -419,7 +419,8 @@ std::vector<DockRenderedItem> shownEntries(RuntimeService& runtime, const zavoro
             topology.push_back({info.id, info.frame});
         if (info.id == displayID) screen = info.frame;
     }
-    RenderedItemSources sources = renderedItemSources(runtime, screen, std::nullopt);
+    // The file manager runs as the file-manager item, never a second time among the running.
+    RenderedItemSources sources = renderedItemSources(runtime, screen, runtime.applicationInstances().fileManager());
     addMinimizedWindows(sources, runtime, displayID, std::move(topology), backgroundTest);
     return RenderedItems::build(dock, editing, sources);
 }

@@ -104,6 +104,9 @@ struct DockBarServices {
     MinimizedWindowPictures* minimizedPictures = nullptr;
     // Whether the drag under way comes from the desktop's file manager; none: never.
     std::function<bool()> fileManagerDrag = nullptr;
+    // The name of the desktop's file manager (its entry's Name), which a file-manager item
+    // that keeps its default name goes by; empty: the item's own name.
+    std::string fileManagerName = {};
     // What running-application entries stand for when files are dropped on them; none:
     // such drops are refused.
     std::shared_ptr<DockDynamicDropCatalog> dropCatalog = nullptr;

@@ -210,7 +210,7 @@ std::optional<std::string> StoreDockDrops::failureOf(const platform::Application
 void StoreDockDrops::publish(const std::string& text, const DockDropTicket& ticket, const Uuid& id,
                              const std::optional<Uuid>& item) {
     if (!acceptsDockDrop(ticket)) return;
-    store_.setMessage(text);
+    store_.setMessageBesideDock(text);
     store_.drops().setDockApplicationDropFeedback(
         DockApplicationDropFeedback{id, ticket.dock, item, text,
                                     WindowOpeningOrigin{ticket.display, ticket.space, false}},

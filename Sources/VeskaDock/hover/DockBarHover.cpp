@@ -23,6 +23,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/StripWiring.h"
+#include "ZavoRovu/model/ItemKind.h"
 
 namespace veskadock {
 
@@ -384,6 +385,11 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         anchor.name = kind == zavorovu::ItemKind::spacer || kind == zavorovu::ItemKind::divider
                           ? std::string()
                           : CellPainter::displayName(cell.entry.item);
+        // A file-manager item that keeps its default name goes by the desktop's file manager.
+        const std::string& manager = bar_->services().fileManagerName;
+        if (kind == zavorovu::ItemKind::finder && !manager.empty() &&
+            (cell.entry.item.name == zavorovu::title(kind) || cell.entry.item.name == "Finder"))
+            anchor.name = manager;
         anchor.enabled = !cell.hidden && !cell.closed && !anchor.name.empty() && !model.dragEntryID;
         if (!cell.entry.minimizedWindow)
             if (const auto shown =

@@ -11,7 +11,8 @@ using zavorovu::Rect;
 namespace {
 
 double height(const BubbleMenuRow& row) {
-    return row.kind == BubbleMenuRow::Kind::separator ? separatorHeight : itemHeight;
+    return row.kind == BubbleMenuRow::Kind::separator ? separatorHeight
+                                                      : itemHeight + (std::max(row.lines, 1) - 1) * wrappedLineHeight;
 }
 
 // Raised to the lower bound, then lowered to the upper one: the upper bound wins.
@@ -42,11 +43,31 @@ ViewSize bodySize(const std::vector<BubbleMenuRow>& rows, const Measure& measure
     double width = minimumWidth, h = 2 * rowInset;
     for (const BubbleMenuRow& row : rows) {
         h += height(row);
-        if (row.kind != BubbleMenuRow::Kind::item) continue;
+        // A wrapped row is as wide as the widest panel already.
+        if (row.kind != BubbleMenuRow::Kind::item || row.lines > 1) continue;
         const double title = measure ? std::ceil(measure(row.title)) : 0;
         width = std::max(width, title + 26 + (row.hasSubmenu ? 34 : 14) + 10);
     }
+    if (std::any_of(rows.begin(), rows.end(), [](const BubbleMenuRow& row) { return row.lines > 1; }))
+        width = maximumWidth;
     return {std::min(width, maximumWidth), h};
+}
+
+double titleWidth(const BubbleMenuRow& row, double listWidth) {
+    // As the panel paints it: the row inset at both sides, the mark's column, the chevron's.
+    return listWidth - 2 * rowInset - 21 - (row.hasSubmenu ? 30 : 14);
+}
+
+void wrap(std::vector<BubbleMenuRow>& rows, const Measure& measure) {
+    for (BubbleMenuRow& row : rows) {
+        row.lines = 1;
+        if (row.kind != BubbleMenuRow::Kind::item || row.enabled || row.hasSubmenu || !measure) continue;
+        const double room = titleWidth(row, maximumWidth);
+        const double title = std::ceil(measure(row.title));
+        if (title <= room) continue;
+        // Words break short of the edge: a line holds some three quarters of the room.
+        row.lines = std::min(maximumLines, static_cast<int>(std::ceil(title / (0.75 * room))));
+    }
 }
 
 Anchor anchor(const Rect& icon, const std::optional<Rect>& plate, zavorovu::Edge edge) {

@@ -21,6 +21,9 @@ namespace bubbleGeometry {
 
 inline constexpr double firstRowY = 5;
 inline constexpr double itemHeight = 24;
+// Each further line of a wrapped row.
+inline constexpr double wrappedLineHeight = 16;
+inline constexpr int maximumLines = 3;
 inline constexpr double separatorHeight = 11;
 inline constexpr double rowInset = 5;
 inline constexpr double minimumWidth = 180;
@@ -44,6 +47,12 @@ ViewRect rowRect(const std::vector<BubbleMenuRow>& rows, std::size_t index, doub
 std::optional<std::size_t> rowAt(const std::vector<BubbleMenuRow>& rows, double listWidth, double x, double y);
 // The panel without its tail.
 ViewSize bodySize(const std::vector<BubbleMenuRow>& rows, const Measure& measure);
+// The room a row's title has in a list that wide.
+double titleWidth(const BubbleMenuRow& row, double listWidth);
+// Sets each row's lines: a row that cannot be chosen (a notice such as an unreadable
+// profile list) whose title is wider than the widest panel holds wraps onto more lines,
+// at most `maximumLines`, rather than losing its middle; every other row takes one.
+void wrap(std::vector<BubbleMenuRow>& rows, const Measure& measure);
 
 struct Anchor {
     BubbleTail tail = BubbleTail::bottom;

@@ -68,6 +68,7 @@ Rect BubbleMenuLevel::rowScreenFrame(std::size_t row) const {
 }
 
 void BubbleMenuLevel::place(const bubbleGeometry::Measure& measure) {
+    bubbleGeometry::wrap(rows_, measure);
     const ViewSize body = bubbleGeometry::bodySize(rows_, measure);
     if (!tip || tail == BubbleTail::none) {
         frame = {frame.minX(), frame.maxY() - body.h, body.w, body.h};
@@ -83,6 +84,7 @@ void BubbleMenuLevel::placeBeside(const bubbleGeometry::Measure& measure, const 
     tail = BubbleTail::none;
     tip.reset();
     visibleArea = area;
+    bubbleGeometry::wrap(rows_, measure);
     frame = bubbleGeometry::beside(bubbleGeometry::bodySize(rows_, measure), rowFrame, parent, area);
 }
 

@@ -72,6 +72,9 @@ struct BubbleMenuRow {
     std::string mark;
     bool enabled = false;
     bool hasSubmenu = false;
+    // The lines its title takes: more than one only for a row that cannot be chosen and
+    // is too wide for the widest panel (bubbleGeometry::wrap).
+    int lines = 1;
 
     friend bool operator==(const BubbleMenuRow&, const BubbleMenuRow&) = default;
 };

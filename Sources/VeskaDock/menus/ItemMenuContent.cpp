@@ -3,6 +3,7 @@
 #include "VeskaDock/menus/DockMenuContent.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/windows/WindowMenuTitles.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
 
@@ -40,13 +41,9 @@ void addCommand(std::vector<DockMenuItem>& items, const char* title, const std::
 std::string alternate(const char* key) { return std::string(menuMarkers::alternate) + L(key); }
 
 // One line, as a menu row shows it.
-std::string oneLine(std::string title) {
-    std::replace_if(
-        title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    const auto first = title.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return title.substr(first, title.find_last_not_of(' ') - first + 1);
-}
+// Every line break a title holds (U+2028 too) as a space; nothing for a title of only
+// spaces, controls and format characters such as zero-width joiners.
+std::string oneLine(const std::string& title) { return readableTitle(title).value_or(std::string()); }
 
 DockMenuItem openRow(const Inputs& inputs) {
     return DockMenuItem::button(L("Open"), inputs.commands.open, static_cast<bool>(inputs.commands.open));

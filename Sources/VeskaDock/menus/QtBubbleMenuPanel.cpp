@@ -332,9 +332,15 @@ void QtBubbleMenuPanel::paintEvent(QPaintEvent*) {
         painter.setPen(text);
         painter.setFont(font);
         const double trailing = row.hasSubmenu ? 30 : 14;
-        const QString title =
-            metrics.elidedText(QString::fromStdString(row.title), Qt::ElideMiddle, r.w - 21 - trailing);
-        painter.drawText(QRectF(r.x + 21, r.y, r.w - 21 - trailing, r.h), Qt::AlignVCenter | Qt::AlignLeft, title);
+        const QRectF room(r.x + 21, r.y, r.w - 21 - trailing, r.h);
+        if (row.lines > 1) {
+            // A notice too long for one line wraps whole.
+            painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                             QString::fromStdString(row.title));
+        } else {
+            painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+                             metrics.elidedText(QString::fromStdString(row.title), Qt::ElideMiddle, room.width()));
+        }
         if (!row.mark.empty()) {
             QFont markFont = font;
             markFont.setPixelSize(row.mark == menuMarks::diamond ? 9 : 12);

@@ -36,6 +36,8 @@ public:
     const std::map<std::int32_t, ApplicationProcessSnapshot>& snapshots() const { return snapshots_; }
     std::optional<std::int32_t> activePID() const { return activePID_; }
     const DepartingApplications& departing() const { return departing_; }
+    // The desktop's file manager, as given.
+    const std::optional<std::string>& fileManager() const { return fileManager_; }
 
     // Rebuilds the index from a new list; `frontmost` is the pid of the workspace's
     // frontmost application. An application whose object stays indexed and whose

@@ -768,6 +768,13 @@ RuntimeService::WindowReader& RuntimeService::windowReader() {
         [self = QPointer<RuntimeService>(this)](const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
             if (self) self->windowPassRead(context, std::move(snapshot));
         });
+    // A read that threw is tried again at once, once: the lists would otherwise stand
+    // stale until the next poll. Another failure waits for it.
+    windowReader_->setFailed([self = QPointer<RuntimeService>(this)](const WindowCatalogContext&) {
+        if (!self || self->observationClosed_ || self->windowPassRetried_) return;
+        self->windowPassRetried_ = true;
+        self->requestWindowPass();
+    });
     return *windowReader_;
 }
 
@@ -798,6 +805,7 @@ void RuntimeService::requestWindowPass() {
 }
 
 void RuntimeService::windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
+    windowPassRetried_ = false;
     if (observationClosed_) return;
     if (!(context == windowOwners_)) {
         // Outdated for the minimized windows, which are read again; the window list itself

@@ -421,6 +421,8 @@ private:
     platform::ScopedCancellable windowListChanges_;
     // The window server announced a change since the last window pass was asked for.
     bool windowListChanged_ = true;
+    // The last window pass threw and was asked for again at once.
+    bool windowPassRetried_ = false;
     // What the window server announced that the update posted for it has not applied yet.
     platform::WindowChanges pendingWindowChanges_;
     bool windowChangesPosted_ = false;

@@ -300,11 +300,11 @@ void AppDelegate::followStoreMessages() {
     QObject::connect(store_.get(), &DockStore::messageChanged, store_.get(), [weak](const std::string& text) {
         auto self = weak.lock();
         if (!self || text.empty() || text == (*self)->store_->message()) return;
-        (*self)->tell(text);
+        (*self)->tell(text, (*self)->store_->messageBesideDock());
     });
     // What the store found as it loaded (a configuration it could not read, say) was
     // held before anyone listened.
-    if (!store_->message().empty()) tell(store_->message());
+    if (!store_->message().empty()) tell(store_->message(), false);
     QObject::connect(&store_->editing(), &DockEditState::dockEditHintChanged, store_.get(),
                      [weak](const std::optional<DockEditHint>& hint) {
                          auto self = weak.lock();
@@ -317,14 +317,19 @@ void AppDelegate::followStoreMessages() {
                      });
 }
 
-void AppDelegate::tell(const std::string& text) {
+void AppDelegate::tell(const std::string& text, bool besideDock) {
     if (environment_.log) environment_.log("Message: " + text);
     if (mode_.backgroundTest()) return;
-    // On a later turn: the store holds it by then, and start-up has built what the
-    // window reads.
+    // On a later turn: the store holds it by then, start-up has built what the window
+    // reads, and a notice beside a Dock that tells it is up.
     const std::weak_ptr<AppDelegate*> weak = self_;
-    environment_.application.scheduler.post("shell.message", [weak] {
+    environment_.application.scheduler.post("shell.message", [weak, besideDock] {
         auto self = weak.lock();
+        if (!self || !(*self)->coordinator_ || (*self)->terminated_) return;
+        AppDelegate& delegate = **self;
+        // A notice beside a Dock tells it without covering anything; only where no Dock
+        // shows one does the window come up.
+        if (besideDock && delegate.coordinator_->showsNoticeBesideDock()) return;
         // An open stack browser shows the messages of its file verbs itself; raising
         // the manager would take the focus from it and close it.
         const QWidgetList shown = QApplication::topLevelWidgets();
@@ -332,7 +337,10 @@ void AppDelegate::tell(const std::string& text) {
                 return widget->isVisible() && widget->objectName() == QLatin1String("StackBrowser");
             }))
             return;
-        if (self && (*self)->coordinator_ && !(*self)->terminated_) (*self)->showManager();
+        // It comes up without the keyboard: the user may be typing elsewhere.
+        if (!delegate.store_) return;
+        delegate.installReleaseShell();
+        delegate.shell_->showManager(false);
     });
 }
 

@@ -156,8 +156,9 @@ private:
     // Until the notices have a place of their own, the store's messages go to the log
     // and show in the shell window; its Dock edit hints go to the log.
     void followStoreMessages();
-    // A message of the store: logged, and shown in the shell window outside a background test.
-    void tell(const std::string& text);
+    // A message of the store: logged, and outside a background test shown in the shell
+    // window, unless `besideDock` and a notice beside a Dock shows it.
+    void tell(const std::string& text, bool besideDock);
 
     Environment environment_;
     const ExecutionMode mode_;

@@ -10,6 +10,7 @@
 #include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/BoundedFiles.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/DesktopMembership.h"
 #include "Platform/linux/FreedesktopIcons.h"
@@ -394,6 +395,16 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
             platform::x11::defaultFileManager(platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
         return manager && manager->id == from->entry;
     };
+    // What the desktop calls its file manager, in the user's language.
+    if (!services.backgroundTest) {
+        const auto folders = platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable);
+        if (const auto manager = platform::x11::defaultFileManager(folders)) {
+            const auto read = platform::x11::readBoundedFile(manager->file, platform::x11::installedEntryLimit);
+            if (read.kind == platform::x11::BoundedRead::Kind::ok)
+                if (const auto entry = platform::x11::parseDesktopEntry(read.bytes, folders.locale))
+                    bars.fileManagerName = entry->name;
+        }
+    }
     return bars;
 }
 
@@ -974,6 +985,7 @@ public:
                                                  reservation_.engine, previews),
                                    newWindows_)) {
         if (previews) wirePreviews(*previews, services);
+        services.runtime.setActivationLog(log);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
@@ -1006,6 +1018,12 @@ public:
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    bool showsNoticeBesideDock() const override {
+        const DockCoordinatorParts& parts = coordinator_.parts();
+        for (const auto& bubble : {parts.windowOpeningBubble, parts.applicationDropBubble})
+            if (bubble && bubble->dock()) return true;
+        return false;
+    }
     std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
         for (const auto& [key, entry] : coordinator_.entries()) {
             if (entry.dockID != dockID || !entry.panel || !entry.panel->window().isVisible()) continue;

@@ -279,16 +279,19 @@ void ReleaseShell::placeWindow(bool underPointer) {
     layout_->refresh(display, true);
 }
 
-void ReleaseShell::showManager() {
+void ReleaseShell::showManager(bool focus) {
     if (environment_.backgroundTest) return;
     if (!window_) install();
     if (!environment_.policy.isRegular()) environment_.policy.setRegular(true);
     const bool opening = !window_->isVisible();
+    // Mapped with a user time of zero, which the window manager takes for "not asked by
+    // the user": it stays off the keyboard.
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, !focus);
     window_->show();
     // Each opening takes the work area afresh.
     if (opening && layout_ && !welcoming_) layout_->refresh(std::nullopt, true);
     window_->raise();
-    window_->activateWindow();
+    if (focus) window_->activateWindow();
 }
 
 void ReleaseShell::finishWelcome() {

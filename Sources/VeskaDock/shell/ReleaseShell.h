@@ -117,8 +117,9 @@ public:
 
     // Builds the window (once) without showing it.
     void install();
-    // Shows the window, building it first; nothing in a background test.
-    void showManager();
+    // Shows the window, building it first; nothing in a background test. Without
+    // `focus` it comes up without taking the keyboard from the window that has it.
+    void showManager(bool focus = true);
     // The welcome flow is done: the settings take its place, the window hides and the
     // welcome card follows at the primary display's Dock.
     void finishWelcome();

@@ -57,6 +57,8 @@ public:
     virtual const WakeRecovery& wakeRecovery() const = 0;
     // Asked for by Dock menus: show the settings window.
     virtual void setOnManage(std::function<void()> onManage) = 0;
+    // Whether a notice beside a Dock shows now (a failed drop or new window).
+    virtual bool showsNoticeBesideDock() const { return false; }
     // The system Dock's service and the reservation, where this desktop has them.
     virtual SystemDockTermination* systemDock() { return nullptr; }
     virtual ReservationTermination* reservation() { return nullptr; }

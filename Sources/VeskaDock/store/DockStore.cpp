@@ -147,6 +147,8 @@ void DockStore::start(bool backgroundTest) {
     refreshIcons();
 
     if (config_ != reference && saveError_.empty()) scheduleSave();
+    // A failure of the load is told as its messages are.
+    if (message_.empty()) message_ = saveError_;
     // Leftovers that could not be removed are harmless; they are only logged.
     logCleanupProblems("temporary-cleanup", leftovers);
 }
@@ -370,12 +372,16 @@ void DockStore::flush() {
     try {
         problems = file_.save(config_, date, clock_.calendar());
     } catch (const std::exception& error) {
-        // The change stays in memory and published; the next save tries again.
+        // The change stays in memory and published; the next change saves again.
         setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureText(error)));
         return;
     }
     pendingBackupDate_.reset();
-    if (!saveError_.empty()) setSaveError(std::string());
+    if (!saveError_.empty()) {
+        // The failure's sentence goes once saves work again; any later message stays.
+        if (message_ == saveError_) setMessage(std::string());
+        setSaveError(std::string());
+    }
     reportBackupCleanup(problems);
 }
 
@@ -395,6 +401,11 @@ void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) {
     publish(*this, selectedID_, std::move(value), &DockStore::selectedIDChanged);
 }
 void DockStore::setMessage(std::string value) {
+    messageBesideDock_ = false;
+    publish(*this, message_, std::move(value), &DockStore::messageChanged);
+}
+void DockStore::setMessageBesideDock(std::string value) {
+    messageBesideDock_ = true;
     publish(*this, message_, std::move(value), &DockStore::messageChanged);
 }
 void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) {
@@ -410,6 +421,8 @@ void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) {
     publish(*this, overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged);
 }
 void DockStore::setSaveError(std::string value) {
+    // Told at once: what the user changes from here on is not on disk either.
+    if (!value.empty()) setMessage(value);
     publish(*this, saveError_, std::move(value), &DockStore::saveErrorChanged);
 }
 void DockStore::setIcons(std::vector<std::string> value) {

@@ -139,6 +139,9 @@ public:
     const zavorovu::AppConfig& config() const { return config_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
+    // Whether `message` is told in a notice beside a Dock (a failed drop or new window),
+    // so that nothing else need come forward for it. Held before `message` is announced.
+    bool messageBesideDock() const { return messageBesideDock_; }
     bool globallyHidden() const { return globallyHidden_; }
     const std::optional<DockVisibilitySource>& globalHiddenSource() const { return globalHiddenSource_; }
     const DockVisibilitySources& dockHiddenSources() const { return dockHiddenSources_; }
@@ -155,6 +158,8 @@ public:
 
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
+    // A message that a notice beside a Dock tells as well.
+    void setMessageBesideDock(std::string value);
 
     // The window actions' runner: each started action is the newest until the next one
     // starts, and only the newest reports. A failure's sentence becomes `message`; a
@@ -538,6 +543,7 @@ private:
     zavorovu::AppConfig config_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
+    bool messageBesideDock_ = false;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;

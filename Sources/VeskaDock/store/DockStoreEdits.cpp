@@ -12,6 +12,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "ZavoRovu/foundation/ByteText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/ModelTexts.h"
@@ -82,7 +83,8 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
 }
 
 // The item a dropped or chosen file becomes; a path that leads to a folder, also
-// through a link, becomes a folder.
+// through a link, becomes a folder. The path stays exact; the name is text, with the
+// bytes of a file name that are none escaped.
 DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu::FileSystem& fileSystem,
                      zavorovu::UuidGenerator& uuids) {
     std::string trimmed = path;
@@ -96,7 +98,7 @@ DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu
     } else if (OpenPanel::leadsToFolder(fileSystem, trimmed)) {
         kind = ItemKind::folder;
     }
-    return DockItem(kind, file.stem().string(), path, mode, uuids);
+    return DockItem(kind, zavorovu::bytetext::shown(file.stem().string()), path, mode, uuids);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void DockStore::finishWindowOpening(const WindowOpeningEnd& end, const std::stri
         }
         case WindowOpeningEnd::Kind::cancelled: return;
         case WindowOpeningEnd::Kind::failed:
-            setMessage(end.text);
+            setMessageBesideDock(end.text);
             feedback.setWindowOpeningMessage(end.text);
             feedback.setWindowOpeningFeedback(WindowOpeningFeedback{uuids_.next(), dock, end.text, key, origin});
             return;

@@ -21,7 +21,12 @@ zavorovu::DockItem appAt(std::string target, ItemKind kind = ItemKind::app) {
 TEST(LiveIconKinds, OnlyExactCalendarAndClockApplications) {
     EXPECT_EQ(LiveIcons::kind(appAt("/System/Applications/Calendar.app")), true);
     EXPECT_EQ(LiveIcons::kind(appAt("/System/Applications/Clock.app")), false);
-    for (const auto& target : {"/x/calendar.app", "/x/Calendar", "/x/Clock.APP"})
+    // The desktop's calendar and clock applications, by their entries' ids.
+    EXPECT_EQ(LiveIcons::kind(appAt("/usr/share/applications/org.gnome.Calendar.desktop")), true);
+    EXPECT_EQ(LiveIcons::kind(appAt("/usr/share/applications/org.kde.korganizer.desktop")), true);
+    EXPECT_EQ(LiveIcons::kind(appAt("/usr/share/applications/org.gnome.clocks.desktop")), false);
+    for (const auto& target : {"/x/calendar.app", "/x/Calendar", "/x/Clock.APP", "/x/org.gnome.calendar.desktop",
+                               "/x/org.gnome.Calendar.desktop.bak"})
         EXPECT_EQ(LiveIcons::kind(appAt(target)), std::nullopt) << target;
     EXPECT_EQ(LiveIcons::kind(appAt("/x/Clock.app", ItemKind::file)), std::nullopt);
     auto off = appAt("/x/Calendar.app");

@@ -773,6 +773,31 @@ TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
     EXPECT_LE(strip.maxX(), frame.maxX() + 0.01);
 }
 
+// The desktop's file manager runs as the file-manager item: the group of running
+// applications beside it does not show it a second time.
+TEST_F(DockBarContentTest, TheRunningFileManagerShowsAsItsItemOnly) {
+    fileManager = "org.example.Files.desktop";
+    for (const char* name : {"Files", "Editor"}) {
+        const auto app = desktop.launch({.bundlePath = std::string("/apps/org.example.") + name + ".desktop",
+                                         .bundleIdentifier = std::string("org.example.") + name + ".desktop",
+                                         .name = name});
+        desktop.openWindow({.pid = app->pid(), .bounds = {10, 10, 400, 300}});
+    }
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
+    };
+    startWith([this](DockConfig& d) {
+        d.items.emplace_back(ItemKind::finder, "Finder", "", zavorovu::ItemsMode::separate, uuids);
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    runtime->refreshApps();
+    settle();
+    std::vector<std::string> running;
+    for (const auto& cell : bar().view().strip()->model().cells())
+        if (cell->entry.dynamic && cell->entry.item.kind == ItemKind::app) running.push_back(cell->entry.item.name);
+    EXPECT_EQ(running, std::vector<std::string>{"Editor"});
+}
+
 // Without magnification, so that the icons stay where they rest under the pointer.
 void unmagnified(DockConfig& dock) { dock.style.magnification = false; }
 

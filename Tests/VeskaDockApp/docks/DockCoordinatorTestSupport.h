@@ -180,7 +180,7 @@ public:
             [this](const std::string& label) {
                 return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
             },
-            uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+            uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, fileManager});
         permissions = std::make_unique<PermissionService>(scheduler, desktop.permissions(), true);
         displays = std::make_unique<DisplayService>([this] { return shown; }, scheduler);
         construct(displayReview, backgroundTest);
@@ -256,6 +256,8 @@ public:
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     // The items a Dock's bar is sized for; none: the configured ones.
     std::function<std::vector<zavorovu::DockItem>(const zavorovu::DockConfig&, const DisplayInfo&)> shownItems;
+    // The desktop's file manager the runtime is given.
+    std::optional<std::string> fileManager;
     // The Dock a panel is laid out for; none: the configured one.
     std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock;
     // The pointer part, made once the store and displays exist; none: a logging one.

@@ -129,6 +129,30 @@ TEST(BubbleMenuGeometry, SizesAndPlacements) {
     EXPECT_EQ(bubbleGeometry::beside(sub, {1005, 20, 190, 24}, parent, area).minY(), 6) << "raised above the bottom";
 }
 
+// A notice too wide for the widest panel (an unreadable profile list) wraps whole onto more
+// lines, the panel as wide as it gets and taller by each line; a row that can be chosen
+// keeps one line.
+TEST(BubbleMenuGeometry, ANoticeTooWideWrapsRatherThanLosingItsMiddle) {
+    const std::string notice = "Can\xE2\x80\x99t Read Profiles. Open the Browser and Try Again, which is long";
+    auto rows = rowsOf({item("One"), item(notice, false), item(std::string(80, 'x'))});
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_FALSE(rows[1].enabled);
+    bubbleGeometry::wrap(rows, measure);
+    EXPECT_EQ(rows[0].lines, 1);
+    EXPECT_EQ(rows[1].lines, 2) << "476 pt in lines of some 250";
+    EXPECT_EQ(rows[2].lines, 1) << "a row to choose stays one line";
+    const ViewSize body = bubbleGeometry::bodySize(rows, measure);
+    EXPECT_EQ(body.w, bubbleGeometry::maximumWidth);
+    EXPECT_EQ(body.h, 10 + 3 * 24 + bubbleGeometry::wrappedLineHeight);
+    EXPECT_EQ(bubbleGeometry::rowRect(rows, 2, body.w).y, 5 + 24 + 40) << "the rows below move down";
+    EXPECT_EQ(bubbleGeometry::rowAt(rows, body.w, 50, 5 + 24 + 40 + 1), std::optional<std::size_t>(2));
+
+    // Short enough, it stays on one line.
+    auto fits = rowsOf({item("No Profiles Available", false)});
+    bubbleGeometry::wrap(fits, measure);
+    EXPECT_EQ(fits[0].lines, 1);
+}
+
 TEST(MenuTypeSelection, TypedLettersFindRows) {
     struct Key {
         std::string text;

@@ -132,8 +132,9 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
     };
     const auto running = [](itemMenuContent::Inputs& in) {
         in.running = true;
-        in.windows = {window(1, 40, "Notes"), window(2, 40, "  "), window(3, 40, "Draft\nv2", false),
-                      window(4, 40, "Old")};
+        // A line separator reads as a space; a title of zero-width characters only, as none.
+        in.windows = {window(1, 40, "Notes"), window(2, 40, "  "), window(3, 40, "Draft\xE2\x80\xA8v2", false),
+                      window(6, 40, "\xE2\x80\x8B\xE2\x80\x8D"), window(4, 40, "Old")};
         in.minimized = {3};
     };
     const std::vector<Case> cases{
@@ -198,7 +199,7 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
     menu->items.front().action();
     for (const char* key : {"Hide", "Quit"}) choose(*menu, key);
     EXPECT_EQ(called,
-              (std::map<std::string, int>{{"raise Draft\nv2", 1}, {"raise Notes", 1}, {"showOrHide", 1}, {"quit", 1}}));
+              (std::map<std::string, int>{{"raise Draft\xE2\x80\xA8v2", 1}, {"raise Notes", 1}, {"showOrHide", 1}, {"quit", 1}}));
 }
 
 // Recent documents lead a running application's menu; its own commands (the new-document

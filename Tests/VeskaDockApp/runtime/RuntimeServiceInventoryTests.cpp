@@ -166,12 +166,21 @@ TEST_F(RuntimeServiceTest, AQuitDuringADepartureIsDeferredAndASecondQuitRemovesA
 
 TEST_F(RuntimeServiceTest, ADepartureNeedsABarThatAnimatesIt) {
     const auto mail = desktop.launch(app("Mail"));
-    make();
+    std::vector<std::string> logged;
+    RuntimeInjections injections;
+    injections.log = [&logged](const ActivationLogMessage& line) { logged.push_back(line.text()); };
+    make(std::move(injections));
     int bar = 0;
     service->addDepartureAnimator(&bar, [](std::int32_t) { return false; });
     desktop.quit(mail);
     scheduler.runPending();
     EXPECT_TRUE(names().empty());
+    // Each quit the workspace tells of is recorded first, listed or not.
+    desktop.announce(WorkspaceEvent::didTerminateApplication, mail);
+    scheduler.runPending();
+    const std::string pid = std::to_string(mail->pid());
+    EXPECT_EQ(logged, (std::vector<std::string>{"quit-notified pid=" + pid + " listed=true docks=1",
+                                                "quit-notified pid=" + pid + " listed=false docks=1"}));
 }
 
 TEST_F(RuntimeServiceTest, AProcessQuittingWhileAnotherOfItsApplicationRunsIsNoDeparture) {

@@ -62,7 +62,15 @@ protected:
 
     std::size_t windowListReads() { return desktop.calls().callsTo("WindowServer", "windowList").size(); }
 
-    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    // Failures a test provokes are kept here while it expects them; any other fails it.
+    bool failuresExpected = false;
+    platform::ReportedFailures reported;
+    platform::ManualScheduler scheduler{[this](const std::string& label, std::exception_ptr error) {
+        if (failuresExpected)
+            reported.reporter()(label, error);
+        else
+            platform::failTestOnReport()(label, error);
+    }};
     platform::sim::Desktop desktop;
     platform::Platform platform{desktop.platformServices()};
     zavorovu::SequentialUuidGenerator uuids;

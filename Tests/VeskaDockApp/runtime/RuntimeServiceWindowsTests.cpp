@@ -235,6 +235,38 @@ TEST_F(RuntimeWindowsTest, ConfirmationInstantsFromTheReader) {
     EXPECT_EQ(reads.size(), 4u) << "hiding the Docks cancels the confirmation read";
 }
 
+// A catalog read that throws is read again at once, not a poll later; a second failure
+// in a row waits for the poll.
+TEST_F(RuntimeWindowsTest, AThrowingCatalogReadIsReadAgainAtOnce) {
+    std::vector<double> reads;
+    int failing = 0;
+    RuntimeInjections injections;
+    injections.windowRead = [&](const WindowCatalogContext&) {
+        reads.push_back(scheduler.uptime());
+        if (failing > 0) {
+            --failing;
+            throw std::runtime_error("the window list is unavailable");
+        }
+        return WindowCatalogSnapshot{};
+    };
+    start(std::move(injections));
+    failuresExpected = true;
+    reads.clear();
+    const double t = scheduler.uptime();
+    failing = 1;
+    service->refreshWindows();
+    scheduler.runPending();
+    EXPECT_EQ(reads, (std::vector<double>{t, t})) << "read again at once";
+    EXPECT_EQ(reported.take().size(), 1u);
+
+    reads.clear();
+    failing = 3;
+    service->refreshWindows();
+    scheduler.runPending();
+    EXPECT_EQ(reads, (std::vector<double>{t, t})) << "once only";
+    EXPECT_EQ(reported.take().size(), 2u);
+}
+
 TEST_F(RuntimeWindowsTest, ObservationSeesAMinimizedWindowWithoutAPoll) {
     desktop.permissions().grant(platform::Permission::accessibility);
     start();

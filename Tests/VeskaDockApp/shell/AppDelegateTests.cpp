@@ -80,9 +80,13 @@ public:
         return found->second;
     }
 
+    bool showsNoticeBesideDock() const override { return notice; }
+
     std::function<void()> manage;
     // The Docks on screen, by id.
     std::map<std::string, CoachMark::Anchor> shown;
+    // Whether a notice beside a Dock shows.
+    bool notice = false;
 
 private:
     Steps& steps_;
@@ -530,6 +534,40 @@ TEST_F(AppDelegateTest, AStoreMessageShowsInTheShellWindowAndTheLog) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.shell()->window(), window);
     EXPECT_EQ(linesWith(logged, conflict).size(), 1u);
+}
+
+// A message a notice beside a Dock tells leaves the shell window away; where no Dock shows
+// the notice, and for any other message, the window comes up, never taking the keyboard.
+TEST_F(AppDelegateTest, AMessageANoticeBesideADockTellsLeavesTheShellWindowAway) {
+    writeSettled(settledConfig(1));
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    scheduler.runPending();
+    ASSERT_NE(coordinators.last, nullptr);
+    coordinators.last->notice = true;
+    app.store()->setMessageBesideDock("The new window did not open");
+    scheduler.runPending();
+    EXPECT_TRUE(app.shell() == nullptr || !app.shell()->window()->isVisible());
+    EXPECT_EQ(linesWith(logged, "The new window did not open").size(), 1u) << "logged all the same";
+
+    coordinators.last->notice = false;
+    app.store()->setMessageBesideDock("No Dock shows this one");
+    scheduler.runPending();
+    ASSERT_NE(app.shell(), nullptr);
+    QWidget* window = app.shell()->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(messageLine(app), "No Dock shows this one");
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating)) << "off the keyboard";
+
+    window->close();
+    coordinators.last->notice = true;
+    app.store()->setMessage("Shortcut conflict");
+    scheduler.runPending();
+    EXPECT_TRUE(window->isVisible()) << "a message of no Dock";
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    // Asked for by the user, it takes the keyboard.
+    app.showManager();
+    EXPECT_FALSE(window->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 // A configuration the store could not read is told of on the start that found it: what

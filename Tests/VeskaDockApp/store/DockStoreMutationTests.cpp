@@ -1,5 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include <fstream>
 #include <limits>
 
 #include "ZavoRovu/localization/Localization.h"
@@ -190,6 +191,8 @@ TEST_F(DockStoreMutationTest, FailedSaveKeepsTheChangeUntilALaterSaveSucceeds) {
     scheduler.advance(DockStore::saveDelay);
 
     EXPECT_TRUE(store->saveError().starts_with("保存失败：")) << store->saveError();
+    // Told at once: what the user changes from here on is not on disk either.
+    EXPECT_EQ(store->message(), store->saveError());
     EXPECT_EQ(store->config().docks.front().name, "Kept");
     EXPECT_EQ(read("config.json"), savedBytes);
 
@@ -202,11 +205,36 @@ TEST_F(DockStoreMutationTest, FailedSaveKeepsTheChangeUntilALaterSaveSucceeds) {
     scheduler.advance(DockStore::saveDelay);
 
     EXPECT_EQ(store->saveError(), "");
+    EXPECT_EQ(store->message(), "") << "the failure's sentence goes with it";
     EXPECT_EQ(savedName(), "Again");
     const auto revisions = names("Backups");
     const std::string expectedPrefix = zavorovu::backupSecondsText(backupDate) + "-";
     EXPECT_TRUE(std::any_of(revisions.begin(), revisions.end(),
                             [&](const std::string& name) { return name.starts_with(expectedPrefix); }));
+}
+
+// A file whose name is no UTF-8 (Latin-1 "café") pinned to a Dock: the item's name is text
+// with the byte escaped, its path stays exact on disk and back, and the saves after it go
+// on.
+TEST_F(DockStoreMutationTest, AFileWhoseNameIsNoTextIsPinnedAndEverySaveAfterItGoesOn) {
+    const std::string file = path("caf\xE9.txt");
+    std::ofstream(file) << "Latin-1";
+    store->addURLs({file}, store->config().docks.front().id);
+    scheduler.advance(DockStore::saveDelay);
+    EXPECT_EQ(store->saveError(), "");
+    EXPECT_EQ(store->message(), "");
+    const auto saved = decoded(read("config.json")).docks.front().items;
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back().target, file);
+    EXPECT_EQ(saved.back().name, "caf\\xe9");
+
+    rename("Later");
+    scheduler.advance(DockStore::saveDelay);
+    EXPECT_EQ(store->saveError(), "");
+    EXPECT_EQ(savedName(), "Later");
+    store.reset();
+    store = makeStore();
+    EXPECT_EQ(store->config().docks.front().items.back().target, file);
 }
 
 TEST_F(DockStoreMutationTest, UndoAndRedoMoveWholeConfigurations) {
