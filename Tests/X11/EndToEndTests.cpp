@@ -4578,7 +4578,6 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 }
 
 #include "EndToEndApplicationDropTests.inc"
-#include "EndToEndBrowserLeaseTests.inc"
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndEditingTests.inc"
 #include "EndToEndEditingWindowsTests.inc"
@@ -4586,6 +4585,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndLockedDockTests.inc"
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
+#include "EndToEndStackBrowserWhenHiddenTests.inc"
 
 }  // namespace
 }  // namespace platform::test
