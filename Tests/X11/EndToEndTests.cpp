@@ -4656,12 +4656,10 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndSaveTests.inc"
 #include "EndToEndStackBrowserTests.inc"
+#include "EndToEndStackBrowserWhenHiddenTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
 #include "EndToEndSwitcherTakeoverTests.inc"
 #include "EndToEndTrashEjectTests.inc"
-
-// On the browser tests' fixture, so after them.
-#include "EndToEndBrowserLeaseTests.inc"
 
 }  // namespace
 }  // namespace platform::test

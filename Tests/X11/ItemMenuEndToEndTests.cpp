@@ -290,33 +290,39 @@ protected:
     static bool ended(std::int32_t pid) { return !x11::process::startTicks(pid).has_value(); }
 
     // Where the tail of a bubble drawn into `after` points, along the side that faces a
-    // Dock at `edge`: the middle of what changed since `before` in the band of the window
-    // that only the tail reaches (root pixels; x for a horizontal Dock, y for a vertical).
+    // Dock at `edge`: the middle of the narrow run of what changed since `before` in the
+    // band of the window that only the tail reaches (root pixels; x for a horizontal Dock,
+    // y for a vertical one). None while something wider (a name label) shows there.
     static std::optional<double> tailTip(const QImage& before, const QImage& after, const Rect& bubble,
                                          zavorovu::Edge edge) {
-        const int x0 = int(bubble.minX()), x1 = int(bubble.maxX()) - 1;
-        const int y0 = int(bubble.minY()), y1 = int(bubble.maxY()) - 1;
-        constexpr int band = 3;
+        constexpr int band = 3, widest = 20;
         const bool horizontal = edge == zavorovu::Edge::bottom || edge == zavorovu::Edge::top;
-        int fromX = x0, toX = x1, fromY = y0, toY = y1;
-        switch (edge) {
-            case zavorovu::Edge::bottom: fromY = y1 - band + 1; break;
-            case zavorovu::Edge::top: toY = y0 + band - 1; break;
-            case zavorovu::Edge::left: toX = x0 + band - 1; break;
-            default: fromX = x1 - band + 1; break;
-        }
-        double sum = 0;
-        int count = 0;
-        for (int y = std::max(fromY, 0); y <= std::min(toY, after.height() - 1); ++y)
-            for (int x = std::max(fromX, 0); x <= std::min(toX, after.width() - 1); ++x) {
-                const QColor a = after.pixelColor(x, y), b = before.pixelColor(x, y);
-                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24)
-                    continue;
-                sum += horizontal ? x : y;
-                ++count;
+        const int along0 = int(horizontal ? bubble.minX() : bubble.minY());
+        const int along1 = int(horizontal ? bubble.maxX() : bubble.maxY()) - 1;
+        const int outer = edge == zavorovu::Edge::bottom ? int(bubble.maxY()) - 1
+                          : edge == zavorovu::Edge::top  ? int(bubble.minY())
+                          : edge == zavorovu::Edge::left ? int(bubble.minX())
+                                                         : int(bubble.maxX()) - 1;
+        const int inward = edge == zavorovu::Edge::bottom || edge == zavorovu::Edge::right ? -1 : 1;
+        const auto changed = [&](int along, int across) {
+            const int x = horizontal ? along : across, y = horizontal ? across : along;
+            if (x < 0 || y < 0 || x >= after.width() || y >= after.height()) return false;
+            const QColor a = after.pixelColor(x, y), b = before.pixelColor(x, y);
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 24;
+        };
+        std::optional<double> tip;
+        for (int depth = 0; depth < band; ++depth) {
+            const int across = outer + inward * depth;
+            for (int along = along0; along <= along1; ++along) {
+                if (!changed(along, across)) continue;
+                int end = along;
+                while (end + 1 <= along1 && changed(end + 1, across)) ++end;
+                if (end - along + 1 > widest) return std::nullopt;
+                if (!tip) tip = (along + end) / 2.0;
+                along = end;
             }
-        if (count == 0) return std::nullopt;
-        return sum / count;
+        }
+        return tip;
     }
 
     std::string activationLog() {
@@ -700,10 +706,15 @@ TEST_F(ItemMenuEndToEndTest, AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdg
         const QImage before = grab();
         const auto bubble = openMenu(*at, name + "-menu-shown");
         ASSERT_TRUE(bubble);
-        const QImage after = grab();
+        // Drawn once it is mapped, which may come later under load.
+        QImage after;
+        std::optional<double> tip;
+        ASSERT_TRUE(eventually(name + "-tail-drawn", [&] {
+            after = grab();
+            tip = tailTip(before, after, *bubble, each.edge);
+            return tip.has_value();
+        })) << "a tail on the side that faces the Dock";
         evidence::keep(after, name + "-tail");
-        const auto tip = tailTip(before, after, *bubble, each.edge);
-        ASSERT_TRUE(tip) << "a tail on the side that faces the Dock";
         const bool horizontal = each.edge == Edge::bottom || each.edge == Edge::top;
         EXPECT_NEAR(*tip, horizontal ? at->midX() : at->midY(), 3) << "at the icon's middle";
         press({keys::escape});

@@ -615,9 +615,11 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     if (panel_) {
         const auto* dock = findDock(services_.store.config(), dockID_);
         if (!dock || !lease_.update(true, *panel_, *dock)) {
-            // Refused: it closes before it ever shows.
+            // Refused: it never shows, and its owner hears so on the next turn.
+            refused_ = true;
             services_.scheduler.post("stack-browser.refused", [self = QPointer(this)] {
-                if (self) self->close();
+                if (!self) return;
+                if (auto closed = std::exchange(self->closed_, nullptr)) closed();
             });
         } else {
             // Announced before the change: looked at a turn later.
@@ -1571,6 +1573,11 @@ void StackBrowserView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void StackBrowserView::setVisible(bool visible) {
+    if (visible && refused_) return;
+    QWidget::setVisible(visible);
 }
 
 void StackBrowserView::hideEvent(QHideEvent* event) {

@@ -174,6 +174,8 @@ public:
     BrowserInspector* inspector() const { return inspector_; }
     // The pictures of the files, while they are drawn in place of icons.
     BrowserThumbnails* thumbnails() const { return thumbnails_.get(); }
+    // A browser its Dock refused never shows.
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -213,6 +215,7 @@ private:
     // Its hold on the Dock: it closes when the Dock stops granting it.
     DockPopoverLease lease_;
     platform::ScopedCancellable pendingLeaseCheck_;
+    bool refused_ = false;
     std::function<void()> closed_;
     std::unique_ptr<StackBrowserModel> model_;
     std::optional<std::string> folder_;

@@ -337,11 +337,19 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
     }
 }
 
-std::optional<Point> DockOverflowBrowser::entryScreenCentre(std::size_t index) const {
-    if (index >= entries_.size()) return std::nullopt;
+std::optional<Point> DockOverflowBrowser::entryMenuPoint(std::size_t index) const {
+    if (index >= entries_.size() || !bar_) return std::nullopt;
     const ViewRect r = entryFrame(index);
     const QPointF local(padding + r.x + r.w / 2, contentTop() + r.y - scroll_ + cellSide / 2);
-    return platform::screenPointOf(platform::globalCoordinatesOf(services_.displays), mapToGlobal(local));
+    const Point centre = platform::screenPointOf(platform::globalCoordinatesOf(services_.displays), mapToGlobal(local));
+    // The side of the cell away from the Dock, where a bubble opening away from it points.
+    const double half = cellSide / 2;
+    switch (bar_->view().edge()) {
+        case zavorovu::Edge::top: return Point{centre.x, centre.y - half};
+        case zavorovu::Edge::left: return Point{centre.x + half, centre.y};
+        case zavorovu::Edge::right: return Point{centre.x - half, centre.y};
+        default: return Point{centre.x, centre.y + half};
+    }
 }
 
 void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
@@ -353,8 +361,8 @@ void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
     if (!index) return;
     // The entry's own menu, as its icon on the bar would open it, pointing at the entry.
     DockMenuAnchor* anchor = bar_->entryMenuAnchor(entries_[*index].id);
-    const auto centre = entryScreenCentre(*index);
-    if (!anchor || !centre) return;
+    const auto at = entryMenuPoint(*index);
+    if (!anchor || !at) return;
     platform::PointerEvent press;
     press.type = event->button() == Qt::RightButton ? platform::PointerEventType::rightMouseDown
                                                     : platform::PointerEventType::leftMouseDown;
@@ -364,7 +372,7 @@ void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
     press.buttonNumber = event->button() == Qt::RightButton ? 1 : 0;
     press.clickCount = 1;
     press.timestamp = services_.scheduler.uptime();
-    if (!anchor->openMenu(press, *centre)) return;
+    if (!anchor->openMenu(press, *at)) return;
     // Its release clicks nothing.
     menuPressed_ = true;
     event->accept();

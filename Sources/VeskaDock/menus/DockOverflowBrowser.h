@@ -92,8 +92,9 @@ public:
     std::optional<ItemDrop> entryDrop(std::size_t index) const;
     // A file drag over the entry would go into it (a folder, the Trash): it is darkened.
     bool dropsHere(std::size_t index) const;
-    // The middle of an entry's icon on screen, as shown now.
-    std::optional<zavorovu::Point> entryScreenCentre(std::size_t index) const;
+    // Where an entry's menu points, on screen: the middle of its cell's side away from
+    // the Dock, as shown now.
+    std::optional<zavorovu::Point> entryMenuPoint(std::size_t index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
