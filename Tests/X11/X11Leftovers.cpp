@@ -276,7 +276,7 @@ void waitForTheApplicationsHelpers() {
 std::vector<std::string> restoreOpenboxConfiguration() {
     const std::string pristine = std::string(WHARFLINE_X11_STATE) + "/openbox-rc.xml";
     const std::string current = std::string(WHARFLINE_X11_STATE) + "/config/openbox/rc.xml";
-    const std::string kept = current + veskadock::OpenboxSwitcherTakeover::keptSuffix;
+    const std::string kept = current + veskadock::OpenboxSwitcherTakeover::recordSuffix;
     std::error_code error;
     if (!std::filesystem::exists(pristine, error)) return {};
     const bool changed = fileText(current) != fileText(pristine);
@@ -284,7 +284,7 @@ std::vector<std::string> restoreOpenboxConfiguration() {
     if (!changed && !keeps) return {};
     std::vector<std::string> items;
     if (changed) items.push_back("openbox's configuration changed (" + current + ")");
-    if (keeps) items.push_back("the switcher's copy of openbox's configuration (" + kept + ")");
+    if (keeps) items.push_back("the switcher's record of what it took from openbox's configuration (" + kept + ")");
     std::filesystem::copy_file(pristine, current, std::filesystem::copy_options::overwrite_existing, error);
     std::filesystem::remove(kept, error);
     QProcess::execute(QStringLiteral("openbox"), {QStringLiteral("--reconfigure")});
