@@ -985,7 +985,6 @@ public:
                                                  reservation_.engine, previews),
                                    newWindows_)) {
         if (previews) wirePreviews(*previews, services);
-        services.runtime.setActivationLog(log);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
