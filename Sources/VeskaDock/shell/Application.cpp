@@ -4,7 +4,6 @@
 #include <xcb/xcb.h>
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,7 +137,7 @@ int runApplication(int argc, char** argv) {
     }
     if (role.kind == LaunchRole::Kind::help) {
         const std::string program = launch.arguments.empty() ? "wharfline" : launch.arguments.front();
-        writeTo(STDOUT_FILENO, CommandLineOptions::help(std::filesystem::path(program).filename().string()));
+        writeTo(STDOUT_FILENO, CommandLineOptions::help(program.substr(program.find_last_of('/') + 1)));
         return 0;
     }
     if (role.kind == LaunchRole::Kind::version) {

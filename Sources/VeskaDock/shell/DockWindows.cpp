@@ -884,12 +884,6 @@ private:
     QPointer<StackBrowserView> open_;
 };
 
-// A Dock's Trash takes a drop whole or refuses it; why is the browser's to tell.
-StoreDockDrops::Trash dropTrash(const DockWindowsFactory::Trash& trash) {
-    if (!trash) return {};
-    return [trash](const std::string& path) { return !trash(path).has_value(); };
-}
-
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
@@ -908,7 +902,7 @@ public:
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>(), volumeTrashes(files, trashFolder)})),
           artwork_(services, makeIcons, files.fileSystem()),
-          actions_(services, files, homeFolder, dropTrash(trash), log,
+          actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
           stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
           newWindows_(services, actions_, bundleInfo),

@@ -37,12 +37,12 @@ TEST(DesktopEntryTemplate, DeclaresTheSchemeAndHandsURLsOverAsSingleArguments) {
     const auto parsed = platform::x11::ExecLine::parse(entry->exec);
     ASSERT_TRUE(std::holds_alternative<platform::x11::ExecLine>(parsed));
     const auto& line = std::get<platform::x11::ExecLine>(parsed);
-    EXPECT_EQ(line.program(), "VeskaDock") << "no shell in between";
+    EXPECT_EQ(line.program(), "wharfline") << "no shell in between";
     // URL text is an argument of the program, whatever it holds.
     const std::string hostile = "wharfline://hide?dock=%22%3B$(touch x)`id`;rm -rf ~ \"quoted\"";
     const auto launches = line.expand({.targets = {hostile, "wharfline://show"}});
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0], (std::vector<std::string>{"VeskaDock", hostile, "wharfline://show"}));
+    EXPECT_EQ(launches[0], (std::vector<std::string>{"wharfline", hostile, "wharfline://show"}));
 }
 
 }  // namespace
