@@ -4477,14 +4477,22 @@ TEST_F(EndToEndTest, OpenWithStartsTheChosenApplicationOnTheSelectedFile) {
     std::optional<Rect> menu;
     ASSERT_TRUE(eventually(
         "menu-shown", [&] { return newWindow(before, menu); }, 10));
-    // Open With is the second entry; resting on it opens its list.
+    // Open With… is the second entry: it opens the sheet that lists the applications by
+    // name, the first of them after the sheet's Done button in the keyboard's order.
     before = viewableWindows();
-    movePointer({menu->midX(), primaryRoot.h - (menu->minY() + 32)});
-    std::optional<Rect> list;
-    ASSERT_TRUE(eventually(
-        "applications-listed", [&] { return newWindow(before, list); }, 10));
-    click({list->midX(), primaryRoot.h - list->midY()});
+    click({menu->midX(), primaryRoot.h - (menu->minY() + 32)});
     if (HasFatalFailure()) return;
+    std::optional<Rect> sheet;
+    ASSERT_TRUE(eventually(
+        "applications-listed", [&] { return newWindow(before, sheet) && sheet->h >= 300; }, 10));
+    screenshot("open-with-sheet");
+    for (const xcb_keysym_t key : {xcb_keysym_t(0xff09), xcb_keysym_t(0x20)}) {  // Tab, Space
+        const auto code = keycodeOf(connection, key);
+        ASSERT_TRUE(code) << key;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
     EXPECT_TRUE(eventually(
         "opened-with",
         [&] {
