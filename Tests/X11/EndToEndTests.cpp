@@ -1035,8 +1035,10 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
         }
         return lowest;
     };
-    const double restingTop = plateTop();
-    ASSERT_GT(restingTop, 48) << "the resting plate holds the icons";
+    // The plate fades in after the icons: the desktop shows through it until it is drawn.
+    double restingTop = 0;
+    ASSERT_TRUE(eventually("resting-plate", [&] { return (restingTop = plateTop()) > 48; }))
+        << "the resting plate holds the icons: " << restingTop;
     ASSERT_LT(restingTop, 48 + 20) << "the resting plate is lower than the grown icons";
 
     const zavorovu::Point press{divider.midX(), divider.midY()};

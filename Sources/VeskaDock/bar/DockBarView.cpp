@@ -79,10 +79,6 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         self->activatePrimary(entry, activation, modifiers);
     };
     hooks.hasWindow = [self] { return self && self->panel_.has_value(); };
-    // A cell paints its icon over the whole of it, so a menu points at the cell's middle.
-    hooks.anchorRect = [](const StripCell& cell) -> std::optional<ViewRect> {
-        return ViewRect{0, 0, cell.baseSize.w, cell.baseSize.h};
-    };
     hooks.startFrames = [&scheduler](std::function<void()> block) {
         return scheduler.every(1.0 / 60, "strip.drag-frames", std::move(block));
     };
