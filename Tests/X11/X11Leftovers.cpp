@@ -27,6 +27,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/shell/GlobalHotKeyPlan.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
+#include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -386,7 +387,9 @@ void LeftoverGuard::OnTestStart(const ::testing::TestInfo&) {
 }
 
 void LeftoverGuard::OnTestEnd(const ::testing::TestInfo&) {
-    const std::vector<std::string> items = endLeftovers();
+    std::vector<std::string> items = endLeftovers();
+    // Every test starts from the fixture's displays, whatever an earlier one plugged in.
+    if (!restoreLayout()) items.push_back("the fixture's displays could not be put back");
     if (items.empty()) return;
     std::string text = "The test left this on the desktop, ended now:";
     for (const std::string& item : items) text += "\n  " + item;
