@@ -28,6 +28,8 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocuses
         return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
     }));
     EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
+    EXPECT_EQ(windowTypesOf(desktop.connection(), panel()), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"})
+        << "the switcher is a dialog to the desktop";
     screenshot("panel");
     // The switcher opened on the window behind the front one; Tab moves on to the last.
     ASSERT_TRUE(xdotool({"key", "Tab"}));

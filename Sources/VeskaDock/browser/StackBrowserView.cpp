@@ -937,6 +937,10 @@ void StackBrowserView::keyPressEvent(QKeyEvent* event) {
 
 void StackBrowserView::setVisible(bool visible) {
     if (visible && refused_) return;
+    if (visible && !isVisible()) {
+        winId();
+        if (QWindow* window = windowHandle()) platform::x11::setWindowRole(*window, platform::x11::WindowRole::dialog);
+    }
     QWidget::setVisible(visible);
 }
 

@@ -18,9 +18,11 @@
 #include <QRadialGradient>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include "Platform/Appearance.h"
 #include "Platform/Displays.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherBlur.h"
 #include "VeskaDock/switcher/SwitcherDrawing.h"
@@ -180,6 +182,9 @@ void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rec
     window_->firstRow = 0;
     window_->follow();
     place();
+    window_->winId();
+    if (QWindow* window = window_->windowHandle())
+        platform::x11::setWindowRole(*window, platform::x11::WindowRole::dialog);
     window_->show();
     window_->raise();
     window_->update();
