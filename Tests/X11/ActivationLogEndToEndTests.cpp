@@ -25,6 +25,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -43,7 +44,7 @@ using zavorovu::Rect;
 // The activation log as a user's report would have it: the application runs as its own
 // process with one hiding Dock at the bottom of the primary display, the test clicks,
 // right-clicks and leaves it, quits an application, and reads "Diagnostics/activation.log".
-class ActivationLogEndToEndTest : public ::testing::Test {
+class ActivationLogEndToEndTest : public X11ApplicationTest {
 protected:
     const QColor itemColour{40, 170, 90};
     const Rect screen{0, 0, 1920, 1080};
@@ -60,15 +61,6 @@ protected:
             application.kill();
             application.waitForFinished(5000);
         }
-    }
-
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& shown : desktop.platform().displays().screens())
-            if (shown.name == name && shown.uuid) return shown.uuid->text();
-        return {};
     }
 
     // A folder item with a picture of its own, and the open applications after it.
@@ -93,24 +85,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(false));
     }
 
     // The bounds of the item's picture in the band at the bottom of the display.
@@ -173,13 +148,6 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no \"" << line << "\" in:\n" << activationLog();
     }
-
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    QProcess application;
 };
 
 // A click, a secondary click, the Dock tucking away and an application's quit each write

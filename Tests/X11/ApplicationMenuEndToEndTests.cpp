@@ -23,6 +23,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -46,24 +47,13 @@ constexpr xcb_keysym_t enter = 0xff0d;
 // lists the recent documents and the new-document command of those menus, and a row
 // chosen in the Dock's menu is chosen in the application's. The application runs on a bus
 // of the test's own, shared with the test client.
-class ApplicationMenuEndToEndTest : public ::testing::Test {
+class ApplicationMenuEndToEndTest : public X11ApplicationTest {
 protected:
     static inline const QColor appColour{40, 170, 60};
     static constexpr const char* appClass = "e2e-menu-exported";
 
     ApplicationMenuEndToEndTest() {
-        const std::string share = home() + "/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        QImage icon(64, 64, QImage::Format_ARGB32);
-        icon.fill(appColour);
-        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + appClass + ".png"));
-        entry = share + "/applications/" + appClass + ".desktop";
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Ledger\nExec=" WHARFLINE_X11_CLIENT
-                             << " --class " << appClass << " --window Main\nIcon=" << appClass
-                             << "\nStartupWMClass=" << appClass << "\n";
+        entry = writeClientEntry(appClass, "Ledger", appColour, "--window Main");
     }
 
     ~ApplicationMenuEndToEndTest() override {
@@ -72,9 +62,6 @@ protected:
         connection.sync();
         endApplication(application);
     }
-
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
 
     // A client that exports its menus on the test's bus.
     std::unique_ptr<X11TestClient> client() {
@@ -93,24 +80,7 @@ protected:
                                 uuids);
         config.docks.push_back(dock);
         writeDataFolder(root(), savedForm(config));
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_DATA_DIRS", folder + "/system");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(true, bus.address()));
     }
 
     std::optional<Rect> icon() {
@@ -126,8 +96,7 @@ protected:
     }
 
     std::vector<Rect> bubbles() {
-        return framesOf(
-            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
     }
 
     // The keys go out together: the menu reads them as one typed word, whatever the load.
@@ -204,14 +173,8 @@ protected:
     }
 
     Rect primaryRoot{0, 0, 1920, 1080};
-    LayoutRestorer layout;
-    QTemporaryDir directory;
     veskadock::testing::PrivateSessionBus bus;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::string entry;
-    QProcess application;
 };
 
 // The client's File menu holds New Document (Ctrl+N) and an Open Recent list of two

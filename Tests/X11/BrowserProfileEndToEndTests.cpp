@@ -29,6 +29,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/menus/BubbleMenuGeometry.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -59,7 +60,7 @@ constexpr xcb_keysym_t escape = 0xff1b;
 // whose profiles are in a "Local State" file of the test's own config folder. The test
 // opens the browser's item menu with the right button, walks to a profile with the
 // keyboard, and reads from the X server and the record what the choice started.
-class BrowserProfileEndToEndTest : public ::testing::Test {
+class BrowserProfileEndToEndTest : public X11ApplicationTest {
 protected:
     static inline const QColor browserColour{40, 110, 220};
 
@@ -67,24 +68,10 @@ protected:
     Rect secondRoot{1920, 0, 1280, 800};
 
     BrowserProfileEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
         EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
-        const std::string share = home() + "/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        QImage icon(64, 64, QImage::Format_ARGB32);
-        icon.fill(browserColour);
-        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + browserClass + ".png"));
-        entry = share + "/applications/chromium.desktop";
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Stand-in Browser\nExec=" WHARFLINE_X11_CLIENT
-                             << " --class " << browserClass << " --window Browser --record-arguments " << record()
-                             << "\nIcon=" << browserClass << "\nStartupWMClass=" << browserClass << "\n";
+        entry = writeClientEntry(browserClass, "Stand-in Browser", browserColour,
+                                 "--window Browser --record-arguments " + record(), "chromium.desktop");
         // Two profiles; the one used last is not the one the test chooses.
         const std::string data = home() + "/config/chromium";
         std::filesystem::create_directories(data + "/Default");
@@ -102,9 +89,6 @@ protected:
         for (const std::int32_t pid : browserPids()) ::kill(pid, SIGKILL);
     }
 
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
     std::string record() const { return directory.path().toStdString() + "/arguments.txt"; }
 
     std::vector<std::string> recorded() const {
@@ -112,12 +96,6 @@ protected:
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
-    }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     // "Main" at the bottom of the primary display, "Side" at the left edge of DUMMY1, each
@@ -137,27 +115,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_DATA_DIRS", folder + "/system");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(true));
     }
 
     // The bounding box of the icon's colour inside an area of the root, once it rests.
@@ -179,22 +137,7 @@ protected:
 
     // The application's bubbles (tooltip-type pop-ups) that show now, in stacking order.
     std::vector<Rect> bubbles() {
-        return framesOf(
-            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
-    }
-
-    bool keyboardHeld() {
-        XcbConnection& connection = desktop.connection();
-        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC)
-                .sequence);
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-            connection.sync();
-            return false;
-        }
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
     }
 
     void press(std::initializer_list<xcb_keysym_t> symbols) {
@@ -226,7 +169,7 @@ protected:
         EXPECT_TRUE(connection.sync());
         std::vector<Rect> shown;
         if (!eventually(what, [&] { return (shown = bubbles()).size() == 1; })) return std::nullopt;
-        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(); }));
+        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(desktop.connection()); }));
         return shown.front();
     }
 
@@ -276,13 +219,7 @@ protected:
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::string entry;
-    QProcess application;
 };
 
 // The browser's item menu on DUMMY1 offers its profiles once they are read; choosing the

@@ -29,13 +29,11 @@ protected:
     // The application's viewable windows of the tooltip type: the "Remove" label and the
     // name labels.
     std::vector<Rect> tooltips() {
-        return framesOf(
-            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_TOOLTIP"}));
+        return popUps({"_NET_WM_WINDOW_TYPE_TOOLTIP"});
     }
     // The menus that show now.
     std::vector<Rect> menus() {
-        return framesOf(
-            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
     }
 
     std::vector<zavorovu::Uuid> savedItems(std::size_t dock) {
@@ -135,18 +133,7 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
         ASSERT_TRUE(eventually("menu-shown", [&] { return !menus().empty(); }));
-        ASSERT_TRUE(eventually("menu-holds-the-keyboard", [&] {
-            auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-                xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                  XCB_GRAB_MODE_ASYNC)
-                    .sequence);
-            if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-                xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-                connection.sync();
-                return false;
-            }
-            return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        }));
+        ASSERT_TRUE(eventually("menu-holds-the-keyboard", [&] { return keyboardHeld(connection); }));
     }
 
     // "Rearrange Icons" of the side Dock's background menu (three entries up from its

@@ -56,6 +56,7 @@
 #include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -88,7 +89,7 @@ struct RecordingFileManager final : QDBusVirtualObject {
     }
 };
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public X11ApplicationTest {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
     static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
@@ -97,11 +98,6 @@ protected:
     Rect primaryRoot{0, 0, 1920, 1080};
 
     EndToEndTest() {
-        // Pictures an earlier run of this test kept would tell of a failure it no longer has.
-        const std::string prefix = std::string(testName()) + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr(plugSecond));
         EXPECT_TRUE(waitUntil([&] { return screenNamed("DUMMY1").has_value(); }, 10)) << "DUMMY1 is plugged";
         writeApplications();
@@ -118,14 +114,6 @@ protected:
         endApplication(application);
     }
 
-    // A file name: a parameterized test's "/" becomes "-".
-    static std::string testName() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        return name;
-    }
-
-    std::string root() const { return directory.path().toStdString() + "/data"; }
     std::string configPath() const { return root() + "/config.json"; }
 
     std::optional<Screen> screenNamed(const std::string& name) {
@@ -137,21 +125,7 @@ protected:
     // Desktop entries of the helper client in a data folder of the test's own, each with
     // an icon of one flat colour in the hicolor theme.
     void writeApplications() {
-        const std::string share = directory.path().toStdString() + "/home/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        for (const auto& [id, colour] : apps) {
-            QImage icon(64, 64, QImage::Format_ARGB32);
-            icon.fill(colour);
-            icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
-            const std::string entry = share + "/applications/" + id + ".desktop";
-            std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" WHARFLINE_X11_CLIENT
-                                 << " --class " << id << " --window " << id << "\nIcon=" << id
-                                 << "\nStartupWMClass=" << id << "\n";
-            entries.push_back(entry);
-        }
+        for (const auto& [id, colour] : apps) entries.push_back(writeClientEntry(id, id, colour, "--window " + id));
     }
 
     zavorovu::DockConfig dock(const std::string& name, zavorovu::Edge edge, const std::string& display = {}) {
@@ -162,12 +136,6 @@ protected:
             made.items.emplace_back(zavorovu::ItemKind::app, std::filesystem::path(entry).stem().string(), entry,
                                     zavorovu::ItemsMode::separate, uuids);
         return made;
-    }
-
-    // The display's UUID, which the application names it by.
-    std::string displayID(const std::string& name) {
-        const auto screen = screenNamed(name);
-        return screen && screen->uuid ? screen->uuid->text() : std::string();
     }
 
     // The Docks of most tests: one at the bottom of the primary display, one at the left
@@ -483,15 +451,7 @@ protected:
     // The application's environment: a home and data folders of the test's own, and a
     // session bus of its own or none.
     QProcessEnvironment variables(const QString& sessionBus = {}) const {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString home = directory.path() + "/home";
-        variables.insert("HOME", home);
-        variables.insert("XDG_DATA_HOME", home + "/share");
-        variables.insert("XDG_DATA_DIRS", home + "/system");
-        variables.insert("XDG_CONFIG_HOME", home + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS",
-                         sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
+        QProcessEnvironment variables = launchEnvironment(true, sessionBus);
         if (!programs.isEmpty()) variables.insert("PATH", programs + ":" + variables.value("PATH"));
         if (!systemBus.isEmpty()) variables.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         return variables;
@@ -669,11 +629,6 @@ protected:
     // order of the Docks' items.
     const std::vector<std::pair<std::string, QColor>> apps{
         {"e2e-amber", QColor(230, 150, 20)}, {"e2e-teal", QColor(20, 160, 150)}, {"e2e-rose", QColor(210, 40, 90)}};
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::vector<std::string> entries;
     std::vector<pid_t> launched;
     // A folder of programs the application finds before the machine's; none when empty.
@@ -681,7 +636,6 @@ protected:
     // The system bus the application is given; empty: the machine's.
     QString systemBus;
     zavorovu::AppConfig written{uuids};
-    QProcess application;
     std::string applicationLog;
     std::string secondLaunchErrors;
 };

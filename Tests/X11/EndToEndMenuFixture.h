@@ -28,8 +28,7 @@ protected:
     // The application's pop-up windows that show now (bubbles and popovers, of the
     // window manager's tooltip type): none of the Docks' own.
     std::vector<Rect> newWindows(const std::vector<Rect>& = {}) {
-        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(),
-                                              {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}));
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
     }
 
     // Clicks the overflow control of a full bottom Dock's bar, found along the rightmost

@@ -25,6 +25,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -37,13 +38,11 @@ using x11::XcbConnection;
 using zavorovu::ItemKind;
 using zavorovu::Rect;
 
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
 // Windows of one application that the user minimized, and the application hidden, as a
 // user meets them on X11, where both are iconified windows: the application runs as its
 // own process with one Dock at the bottom of the primary display holding a test client's
 // application, whose windows the test tells apart on the screen by their flat colours.
-class HidingEndToEndTest : public ::testing::Test {
+class HidingEndToEndTest : public X11ApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor redWindow{200, 30, 40};
@@ -55,22 +54,8 @@ protected:
     const Rect screen{0, 0, 1920, 1080};
 
     HidingEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
-        const std::string share = home() + "/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        QImage icon(64, 64, QImage::Format_ARGB32);
-        icon.fill(appColour);
-        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + appClass + ".png"));
-        entry = share + "/applications/" + appClass + ".desktop";
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT
-                             << " --class " << appClass << " --window Amber\nIcon=" << appClass
-                             << "\nStartupWMClass=" << appClass << "\n";
+        entry = writeClientEntry(appClass, "Amber", appColour, "--window Amber");
+        const std::string share = systemData();
         // The other application runs the same program: its own entry tells it apart.
         std::ofstream(share + "/applications/" + otherClass + ".desktop")
             << "[Desktop Entry]\nType=Application\nName=Slate\nExec=" WHARFLINE_X11_CLIENT << " --class " << otherClass
@@ -82,16 +67,6 @@ protected:
             application.kill();
             application.waitForFinished(5000);
         }
-    }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     void writeConfig(const std::string& frontClick = "nothing") {
@@ -106,26 +81,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_DATA_DIRS", folder + "/system");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(true));
     }
 
     Rect dockBand() const { return {screen.minX(), screen.maxY() - 180, screen.w, 180}; }
@@ -201,13 +157,7 @@ protected:
         return count;
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::string entry;
-    QProcess application;
 };
 
 // A click on the icon brings the application forward with what it shows, and a click on

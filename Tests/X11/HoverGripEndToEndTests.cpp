@@ -28,6 +28,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -44,23 +45,17 @@ using zavorovu::Edge;
 using zavorovu::ItemKind;
 using zavorovu::Rect;
 
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
 // The grip a floating Dock without a handle offers, as a user meets it: the application
 // runs as its own process on a data folder of the test's, with one floating Dock on the
 // primary display whose one item is a flat colour; the test rests the pointer on it, takes
 // the grip that comes beside it and drags the Dock away by it.
-class HoverGripEndToEndTest : public ::testing::Test {
+class HoverGripEndToEndTest : public X11ApplicationTest {
 protected:
     const QColor colour{200, 60, 160};
     Rect primaryRoot{0, 0, 1920, 1080};
     Rect secondRoot{1920, 0, 1280, 800};
 
     HoverGripEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
         EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
         std::filesystem::create_directories(home());
@@ -68,17 +63,6 @@ protected:
 
     ~HoverGripEndToEndTest() override {
         if (button) press(false);
-        endApplication(application);
-    }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     void writeConfig() {
@@ -107,26 +91,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(false));
     }
 
     // Where the item's colour is painted inside an area of the root.
@@ -261,12 +226,6 @@ protected:
         return {displays, edge.toStdString()};
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    QProcess application;
     bool button = false;
 };
 

@@ -30,6 +30,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -44,8 +45,6 @@ using x11::XcbConnection;
 using zavorovu::DockItem;
 using zavorovu::ItemKind;
 using zavorovu::Rect;
-
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
 
 // Key symbols the menus are driven with.
 namespace keys {
@@ -65,7 +64,7 @@ constexpr xcb_keysym_t n = 0x6e;
 // the test finds the items by the flat colour of their icons on the screen, opens their
 // menus with the right button, chooses rows with the keyboard, and reads what happened
 // from the X server and the saved configuration.
-class ItemMenuEndToEndTest : public ::testing::Test {
+class ItemMenuEndToEndTest : public X11ApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor fileColour{20, 160, 150};
@@ -76,22 +75,9 @@ protected:
     Rect secondRoot{1920, 0, 1280, 800};
 
     ItemMenuEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
         EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
-        const std::string share = home() + "/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        flatIcon(appColour, share + "/icons/hicolor/64x64/apps/" + appClass + ".png");
-        entry = share + "/applications/" + appClass + ".desktop";
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT
-                             << " --class " << appClass << " --window Amber\nIcon=" << appClass
-                             << "\nStartupWMClass=" << appClass << "\n";
+        entry = writeClientEntry(appClass, "Amber", appColour, "--window Amber");
         file = directory.path().toStdString() + "/notes.txt";
         std::ofstream(file) << "notes\n";
         folder = directory.path().toStdString() + "/Papers";
@@ -107,23 +93,12 @@ protected:
                 xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
-        endApplication(application);
     }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
 
     static void flatIcon(const QColor& colour, const std::string& path) {
         QImage icon(64, 64, QImage::Format_ARGB32);
         icon.fill(colour);
         icon.save(QString::fromStdString(path));
-    }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     // A Dock of the application, the file and the folder (each with its own icon).
@@ -164,27 +139,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_DATA_DIRS", folder + "/system");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(true));
     }
 
     // The pixels of one colour inside an area of the root: their bounding box, when enough
@@ -214,22 +169,6 @@ protected:
     }
     std::vector<Rect> bubbles() { return framesOf(bubbleWindows()); }
 
-    // Whether the keyboard is held (the open bubble grabs it): keys sent before would go
-    // elsewhere. A grab of the test's own that succeeds is let go at once.
-    bool keyboardHeld() {
-        XcbConnection& connection = desktop.connection();
-        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC)
-                .sequence);
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-            connection.sync();
-            return false;
-        }
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
-
     void key(xcb_keysym_t keysym, std::uint8_t type) {
         XcbConnection& connection = desktop.connection();
         const auto code = keycodeOf(connection, keysym);
@@ -258,7 +197,7 @@ protected:
         EXPECT_TRUE(connection.sync());
         std::vector<Rect> shown;
         if (!eventually(what, [&] { return (shown = bubbles()).size() == 1; })) return std::nullopt;
-        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(); }));
+        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(desktop.connection()); }));
         return shown.front();
     }
 
@@ -332,16 +271,10 @@ protected:
         return text.str();
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::string entry;
     std::string file;
     std::string folder;
     zavorovu::AppConfig written{uuids};
-    QProcess application;
 };
 
 // The running client's item on either display lists its windows beside the icon, inside
@@ -746,7 +679,7 @@ TEST_F(ItemMenuEndToEndTest, ALongPressOnAnIconOpensItsMenuInsteadOfLaunching) {
     EXPECT_LE(shown.front().maxY(), at->minY() + 2) << "above the icon";
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
-    ASSERT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeld(); }));
+    ASSERT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeld(desktop.connection()); }));
     EXPECT_EQ(bubbles().size(), 1u) << "the release keeps it open";
     // Escape comes after the release, so once the menu has closed the release is handled.
     press({keys::escape});

@@ -26,6 +26,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -42,8 +43,6 @@ using zavorovu::Edge;
 using zavorovu::ItemKind;
 using zavorovu::Rect;
 
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
 // What the test client paints its windows with.
 const QColor windowColour(70, 110, 160);
 
@@ -51,29 +50,13 @@ const QColor windowColour(70, 110, 160);
 // data folder of the test's with one Dock at the bottom of the primary display, minimized
 // windows get tiles of their own (the default), and the test looks at the Dock through
 // the X server and on the screen.
-class MinimizedTileEndToEndTest : public ::testing::Test {
+class MinimizedTileEndToEndTest : public X11ApplicationTest {
 protected:
     const QColor itemColour{230, 150, 20};
     const Rect screen{0, 0, 1920, 1080};
 
     MinimizedTileEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         std::filesystem::create_directories(home());
-    }
-
-    ~MinimizedTileEndToEndTest() override { endApplication(application); }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     void writeConfig() {
@@ -95,26 +78,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(false));
     }
 
     static bool near(QColor seen, QColor colour) {
@@ -182,13 +146,6 @@ protected:
         lines << log.rdbuf();
         return lines.str();
     }
-
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    QProcess application;
 };
 
 // A window minimized while it showed its blue gets a tile beside the Dock's item that

@@ -26,6 +26,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -43,13 +44,11 @@ using zavorovu::ItemKind;
 using zavorovu::Point;
 using zavorovu::Rect;
 
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
 // The name labels of Dock icons as a user meets them: the application runs as its own
 // process on a data folder of the test's, one Dock on each edge across the fixture's two
 // displays, each with one item of a flat colour; the test rests the pointer on an icon
 // and looks for the label through the X server and on the screen.
-class NameLabelEndToEndTest : public ::testing::Test {
+class NameLabelEndToEndTest : public X11ApplicationTest {
 protected:
     struct Dock {
         const char* name;
@@ -77,26 +76,11 @@ protected:
     Rect secondRoot{1920, 0, 1280, 800};
 
     NameLabelEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
         EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
         std::filesystem::create_directories(home());
     }
 
-    ~NameLabelEndToEndTest() override { endApplication(application); }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
-    }
     Rect display(const Dock& dock) const { return std::string(dock.display) == "DUMMY0" ? primaryRoot : secondRoot; }
 
     void writeConfig() {
@@ -149,26 +133,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(false));
     }
 
     static std::optional<Rect> painted(const QImage& shot, const Rect& area, const QColor& colour) {
@@ -275,13 +240,6 @@ protected:
         return outer.minX() <= inner.minX() && outer.maxX() >= inner.maxX() && outer.minY() <= inner.minY() &&
                outer.maxY() >= inner.maxY();
     }
-
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    QProcess application;
 };
 
 // On every edge of both displays the resting pointer brings up the item's name beside
@@ -584,7 +542,7 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
     };
     // The Dock's menu bubbles.
     const auto menus = [&] {
-        return framesOf(viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
     };
     rest(*at);
     for (const char* round : {"first", "again"}) {
@@ -637,7 +595,7 @@ TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
     ASSERT_TRUE(at && across);
     XcbConnection& connection = desktop.connection();
     const auto menus = [&] {
-        return viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}).size();
+        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}).size();
     };
     rest(*at);
     ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));

@@ -19,6 +19,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "VeskaDockApp/store/LocalHttpsServer.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -38,29 +39,16 @@ using zavorovu::Rect;
 // on a data folder of the test's, with a link to a site this test serves over https on
 // the loopback address; the site's "/favicon.ico" (a PNG, as many are) appears on the
 // Dock by itself and is kept in the saved configuration.
-class SiteIconEndToEndTest : public ::testing::Test {
+class SiteIconEndToEndTest : public X11ApplicationTest {
 protected:
     const QColor siteColour{200, 40, 190};
     Rect primaryRoot{0, 0, 1920, 1080};
 
     SiteIconEndToEndTest() {
-        const std::string prefix = evidence::testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(evidence::artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         std::filesystem::create_directories(home());
     }
 
     ~SiteIconEndToEndTest() override { endApplication(application); }
-
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
-    }
 
     QByteArray sitePicture() const {
         QImage face(64, 64, QImage::Format_ARGB32);
@@ -80,20 +68,10 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        QProcessEnvironment variables = launchEnvironment(false);
         variables.insert("SSL_CERT_FILE", trustedCertificates());
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
+        startApplication(variables);
     }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
 
     std::optional<DockItem> savedLink() const {
         std::ifstream in(root() + "/config.json", std::ios::binary);
@@ -108,13 +86,7 @@ protected:
         return std::nullopt;
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     veskadock::test::LocalHttpsServer server;
-    QProcess application;
 };
 
 TEST_F(SiteIconEndToEndTest, ALinksSiteIconAppearsOnItsDockAndIsSaved) {

@@ -24,6 +24,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -37,14 +38,12 @@ using x11::XcbConnection;
 using zavorovu::ItemKind;
 using zavorovu::Rect;
 
-constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
 // The window previews as a user meets them: the application runs as its own process on
 // a data folder of the test's with previews switched on, one Dock at the bottom of the
 // primary display holding a test client's application; the test rests the pointer on the
 // icon, finds the preview window through the X server and the pictures on the screen by
 // the flat colours of the client's windows, and clicks one.
-class WindowPreviewEndToEndTest : public ::testing::Test {
+class WindowPreviewEndToEndTest : public X11ApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor redWindow{200, 30, 40};
@@ -54,39 +53,13 @@ protected:
     Rect primaryRoot{0, 0, 1920, 1080};
 
     WindowPreviewEndToEndTest() {
-        const std::string prefix = testName() + "-";
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
-        const std::string share = home() + "/system";
-        std::filesystem::create_directories(share + "/applications");
-        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        std::ofstream(share + "/icons/hicolor/index.theme")
-            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
-        QImage icon(64, 64, QImage::Format_ARGB32);
-        icon.fill(appColour);
-        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + appClass + ".png"));
-        entry = share + "/applications/" + appClass + ".desktop";
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT
-                             << " --class " << appClass << " --window Amber\nIcon=" << appClass
-                             << "\nStartupWMClass=" << appClass << "\n";
+        entry = writeClientEntry(appClass, "Amber", appColour, "--window Amber");
     }
 
     ~WindowPreviewEndToEndTest() override {
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
-        endApplication(application);
-    }
-
-    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    std::string home() const { return directory.path().toStdString() + "/home"; }
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     void writeConfig(bool autoHide = false) {
@@ -102,27 +75,7 @@ protected:
     }
 
     void launch() {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString folder = QString::fromStdString(home());
-        variables.insert("HOME", folder);
-        variables.insert("XDG_DATA_HOME", folder + "/share");
-        variables.insert("XDG_DATA_DIRS", folder + "/system");
-        variables.insert("XDG_CONFIG_HOME", folder + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
-
-    QImage grab() { return grabRoot(desktop.connection()); }
-
-    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grab(); }, timeout);
+        startApplication(launchEnvironment(true));
     }
 
     // The pixels of one colour inside an area of the root: their bounding box, when there
@@ -181,13 +134,7 @@ protected:
         EXPECT_TRUE(connection.sync());
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::string entry;
-    QProcess application;
 };
 
 // Resting on the icon of an application with two windows shows a picture of each in a

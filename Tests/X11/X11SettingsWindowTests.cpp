@@ -41,6 +41,7 @@
 #include "VeskaDock/settings/ShortcutRecorder.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11ApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -74,7 +75,7 @@ std::optional<xcb_keycode_t> keycode(XcbConnection& connection, xcb_keysym_t key
 
 // The settings window of the running application on a desktop of two displays, looked
 // at through the X server and driven by XTest, as a user would.
-class X11SettingsWindowTest : public ::testing::Test {
+class X11SettingsWindowTest : public X11ApplicationTest {
 protected:
     static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
 
@@ -87,15 +88,6 @@ protected:
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
-        endApplication(application);
-    }
-
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     // A reserving Dock at the bottom of the primary display and one on the left of DUMMY1.
@@ -114,17 +106,7 @@ protected:
         return savedForm(made);
     }
 
-    QProcessEnvironment variables(const QString& bus) const {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString home = directory.path() + "/home";
-        variables.insert("HOME", home);
-        variables.insert("XDG_DATA_HOME", home + "/share");
-        variables.insert("XDG_DATA_DIRS", home + "/system");
-        variables.insert("XDG_CONFIG_HOME", home + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus);
-        return variables;
-    }
+    QProcessEnvironment variables(const QString& bus) const { return launchEnvironment(true, bus); }
 
     int launchAgain(const QString& bus, const QStringList& arguments) {
         QProcess again;
@@ -286,12 +268,6 @@ protected:
         waitUntil([] { return false; }, seconds);
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    QProcess application;
 };
 
 // "wharfline://manager" opens the settings window on the Docks pane above the reserving
@@ -302,9 +278,7 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     const double startSize = written.docks.front().style.iconSize;
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const Rect dockBefore = *bottomDock();
@@ -398,9 +372,7 @@ TEST_F(X11SettingsWindowTest, AMaximizeRequestZoomsTheSettingsWindowToTheWorkAre
     writeDataFolder(root(), config());
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const Rect dock = *bottomDock();
@@ -450,9 +422,7 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     writeDataFolder(root(), written);
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
@@ -541,9 +511,7 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     const std::string saved = home + "/Wharfline Diagnostics.json";
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
@@ -625,9 +593,7 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAn
     }
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
@@ -695,9 +661,7 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     QDBusConnection watcher = bus.connect(QStringLiteral("relaunch-watcher"));
-    application.setProcessEnvironment(variables(bus.address()));
-    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    startApplication(variables(bus.address()));
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const auto docksOf = [&](std::int64_t pid) {

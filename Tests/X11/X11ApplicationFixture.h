@@ -1,0 +1,134 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "Platform/Displays.h"
+#include "Platform/Platform.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/X11Desktop.h"
+#include "X11/EndToEndEvidence.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
+#include "X11/X11Observation.h"
+#include "ZavoRovu/foundation/Uuid.h"
+#include "ZavoRovu/rules/Rect.h"
+
+namespace platform::test {
+
+// The running application as an end-to-end test meets it: its own process on a data folder
+// and a home of the test's own, on the fixture's desktop, which the test looks at and drives
+// through the X server. The application ends with the test.
+class X11ApplicationTest : public ::testing::Test {
+protected:
+    X11ApplicationTest() {
+        // Pictures an earlier run of this test kept would tell of a failure it no longer has.
+        const std::string prefix = testName() + "-";
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(evidence::artifacts, ignored))
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+    }
+
+    ~X11ApplicationTest() override { endApplication(application); }
+
+    // A file name: a parameterized test's "/" becomes "-".
+    static std::string testName() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
+
+    std::string home() const { return directory.path().toStdString() + "/home"; }
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    // The identity the Docks know a display of the fixture by ("DUMMY0", "DUMMY1").
+    std::string displayID(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name && screen.uuid) return screen.uuid->text();
+        return {};
+    }
+
+    // What the application runs in: the test's home for its data and settings, the desktop's
+    // data folders below it too with `systemData`, and no session bus unless `bus` names one.
+    QProcessEnvironment launchEnvironment(bool systemData, const QString& bus = {}) const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString folder = QString::fromStdString(home());
+        variables.insert("HOME", folder);
+        variables.insert("XDG_DATA_HOME", folder + "/share");
+        if (systemData) variables.insert("XDG_DATA_DIRS", folder + "/system");
+        variables.insert("XDG_CONFIG_HOME", folder + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : bus);
+        return variables;
+    }
+
+    // The desktop's data folders of the run (XDG_DATA_DIRS with `launchEnvironment(true)`).
+    std::string systemData() const { return home() + "/system"; }
+
+    // A desktop entry among them that runs the helper client as the application `id`, named
+    // `name`, with an icon of one flat colour in the hicolor theme; `run`: the client's
+    // arguments after its class; `file`: the entry's file name, when not the id's. Its path.
+    std::string writeClientEntry(const std::string& id, const std::string& name, const QColor& colour,
+                                 const std::string& run, const std::string& file = {}) const {
+        const std::string share = systemData();
+        std::filesystem::create_directories(share + "/applications");
+        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
+        std::ofstream(share + "/icons/hicolor/index.theme")
+            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
+        QImage icon(64, 64, QImage::Format_ARGB32);
+        icon.fill(colour);
+        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
+        const std::string entry = share + "/applications/" + (file.empty() ? id + ".desktop" : file);
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" WHARFLINE_X11_CLIENT
+                             << " --class " << id << (run.empty() ? std::string() : " " + run) << "\nIcon=" << id
+                             << "\nStartupWMClass=" << id << "\n";
+        return entry;
+    }
+
+    // Starts the application on the test's data folder.
+    void startApplication(const QProcessEnvironment& variables) {
+        application.setProcessEnvironment(variables);
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    QImage grab() { return grabRoot(desktop.connection()); }
+    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
+
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        return evidence::eventually(
+            what, condition, [this] { return grab(); }, timeout);
+    }
+
+    // Where the application's viewable windows of these types are: its menus
+    // ("_NET_WM_WINDOW_TYPE_POPUP_MENU"), labels ("…_TOOLTIP") and notices ("…_NOTIFICATION").
+    std::vector<zavorovu::Rect> popUps(std::initializer_list<const char*> types) {
+        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(), types));
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    QProcess application;
+};
+
+}  // namespace platform::test
