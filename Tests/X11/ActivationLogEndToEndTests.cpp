@@ -84,9 +84,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(false));
-    }
+    void launch() { startApplication(launchEnvironment(false)); }
 
     // The bounds of the item's picture in the band at the bottom of the display.
     std::optional<Rect> item() {

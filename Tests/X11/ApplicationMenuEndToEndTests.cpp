@@ -52,9 +52,7 @@ protected:
     static inline const QColor appColour{40, 170, 60};
     static constexpr const char* appClass = "e2e-menu-exported";
 
-    ApplicationMenuEndToEndTest() {
-        entry = writeClientEntry(appClass, "Ledger", appColour, "--window Main");
-    }
+    ApplicationMenuEndToEndTest() { entry = writeClientEntry(appClass, "Ledger", appColour, "--window Main"); }
 
     ~ApplicationMenuEndToEndTest() override {
         XcbConnection& connection = desktop.connection();
@@ -95,9 +93,7 @@ protected:
         return found;
     }
 
-    std::vector<Rect> bubbles() {
-        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
-    }
+    std::vector<Rect> bubbles() { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}); }
 
     // The keys go out together: the menu reads them as one typed word, whatever the load.
     void press(std::initializer_list<xcb_keysym_t> symbols) {

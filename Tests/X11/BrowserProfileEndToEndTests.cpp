@@ -114,9 +114,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(true));
-    }
+    void launch() { startApplication(launchEnvironment(true)); }
 
     // The bounding box of the icon's colour inside an area of the root, once it rests.
     static std::optional<Rect> painted(const QImage& shot, const Rect& area, const QColor& colour) {
@@ -136,9 +134,7 @@ protected:
     }
 
     // The application's bubbles (tooltip-type pop-ups) that show now, in stacking order.
-    std::vector<Rect> bubbles() {
-        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
-    }
+    std::vector<Rect> bubbles() { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}); }
 
     void press(std::initializer_list<xcb_keysym_t> symbols) {
         XcbConnection& connection = desktop.connection();

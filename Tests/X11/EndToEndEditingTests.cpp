@@ -28,13 +28,9 @@ protected:
 
     // The application's viewable windows of the tooltip type: the "Remove" label and the
     // name labels.
-    std::vector<Rect> tooltips() {
-        return popUps({"_NET_WM_WINDOW_TYPE_TOOLTIP"});
-    }
+    std::vector<Rect> tooltips() { return popUps({"_NET_WM_WINDOW_TYPE_TOOLTIP"}); }
     // The menus that show now.
-    std::vector<Rect> menus() {
-        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
-    }
+    std::vector<Rect> menus() { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}); }
 
     std::vector<zavorovu::Uuid> savedItems(std::size_t dock) {
         zavorovu::SequentialUuidGenerator unused;

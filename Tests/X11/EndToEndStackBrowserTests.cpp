@@ -141,7 +141,11 @@ TEST_F(EndToEndBrowserFilesTest, ReturnRenamesTheSelectedFileAndNeverReplacesAno
     // Renames run one after the other: once this one has happened, the refused one has
     // had its turn.
     EXPECT_TRUE(eventually(
-        "renamed", [&] { return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"}; }, 10));
+        "renamed",
+        [&] {
+            return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"};
+        },
+        10));
     std::ifstream z(folder + "/z.txt"), b(folder + "/b.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(z), {}), "a.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "b.txt") << "the refused name replaced nothing";
@@ -272,9 +276,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDraggedOutArrivesInAnotherApplicationAsACop
     if (HasFatalFailure()) return;
     ASSERT_TRUE(over) << "the drag reached the helper window";
     std::string received;
-    EXPECT_TRUE(eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
-    EXPECT_EQ(received, "received copy file://" + QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/")
-                                                          .toStdString());
+    EXPECT_TRUE(
+        eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
+    EXPECT_EQ(received, "received copy file://" +
+                            QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/").toStdString());
     EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a b.txt", "c.txt"})) << "nothing left the folder";
     EXPECT_TRUE(browserFrame("Names").has_value()) << "the browser stays open";
     terminate();
@@ -291,10 +296,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     const auto browser = openBrowser({"a.txt"});
     ASSERT_TRUE(browser);
     ASSERT_GT(browser->minX(), helper.maxX()) << "the browser is clear of the helper";
-    ASSERT_EQ(client->command("drag files " + QByteArray::fromStdString(elsewhere + "/report.txt")
-                                                  .toPercentEncoding("/")
-                                                  .toStdString()),
-              "ok");
+    ASSERT_EQ(
+        client->command("drag files " +
+                        QByteArray::fromStdString(elsewhere + "/report.txt").toPercentEncoding("/").toStdString()),
+        "ok");
     movePointer(screenAt(helper.minX() + 40, helper.minY() + 40));
     button(XCB_BUTTON_PRESS);
     if (HasFatalFailure()) return;
@@ -316,10 +321,12 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     std::string result;
     waitUntil([&] { return (result = client->command("dragged")) != "dragged running"; }, 10);
     EXPECT_EQ(result, "dragged copy");
-    EXPECT_TRUE(eventually("copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
+    EXPECT_TRUE(eventually(
+        "copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
     EXPECT_EQ(contentsOf(folder + "/report.txt"), "report");
     EXPECT_TRUE(std::filesystem::exists(elsewhere + "/report.txt")) << "the dropped file stays where it was";
-    EXPECT_TRUE(eventually("still-open", [&] { return browserFrame("Names").has_value(); }, 2));
+    EXPECT_TRUE(eventually(
+        "still-open", [&] { return browserFrame("Names").has_value(); }, 2));
     screenshot("dropped-into-browser");
     terminate();
 }
@@ -676,8 +683,9 @@ TEST_F(EndToEndBrowserFilesTest, ShowInFileManagerAsksTheFileManagerToSelectTheE
     EXPECT_EQ(call.interface(), QStringLiteral("org.freedesktop.FileManager1"));
     EXPECT_EQ(call.member(), QStringLiteral("ShowItems"));
     ASSERT_EQ(call.arguments().size(), 2);
-    EXPECT_EQ(call.arguments()[0].toStringList(),
-              QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(
+        call.arguments()[0].toStringList(),
+        QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(files.calls.size(), 1u) << "one call for one choice";
     terminate();
 }

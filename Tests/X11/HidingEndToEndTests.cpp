@@ -80,9 +80,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(true));
-    }
+    void launch() { startApplication(launchEnvironment(true)); }
 
     Rect dockBand() const { return {screen.minX(), screen.maxY() - 180, screen.w, 180}; }
 

@@ -90,9 +90,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(false));
-    }
+    void launch() { startApplication(launchEnvironment(false)); }
 
     // Where the item's colour is painted inside an area of the root.
     std::optional<Rect> painted(const QImage& shot, const Rect& area) const {

@@ -138,9 +138,7 @@ protected:
         }
     }
 
-    void launch() {
-        startApplication(launchEnvironment(true));
-    }
+    void launch() { startApplication(launchEnvironment(true)); }
 
     // The pixels of one colour inside an area of the root: their bounding box, when enough
     // of them are there to be an icon.

@@ -55,9 +55,7 @@ protected:
     const QColor itemColour{230, 150, 20};
     const Rect screen{0, 0, 1920, 1080};
 
-    MinimizedTileEndToEndTest() {
-        std::filesystem::create_directories(home());
-    }
+    MinimizedTileEndToEndTest() { std::filesystem::create_directories(home()); }
 
     void writeConfig() {
         zavorovu::AppConfig config(uuids);
@@ -77,9 +75,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(false));
-    }
+    void launch() { startApplication(launchEnvironment(false)); }
 
     static bool near(QColor seen, QColor colour) {
         return std::abs(seen.red() - colour.red()) <= 10 && std::abs(seen.green() - colour.green()) <= 10 &&

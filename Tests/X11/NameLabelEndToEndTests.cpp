@@ -132,9 +132,7 @@ protected:
         writeDataFolder(root(), saved);
     }
 
-    void launch() {
-        startApplication(launchEnvironment(false));
-    }
+    void launch() { startApplication(launchEnvironment(false)); }
 
     static std::optional<Rect> painted(const QImage& shot, const Rect& area, const QColor& colour) {
         return evidence::painted(shot, area, colour);
@@ -541,9 +539,7 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
         EXPECT_TRUE(connection.sync());
     };
     // The Dock's menu bubbles.
-    const auto menus = [&] {
-        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"});
-    };
+    const auto menus = [&] { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}); };
     rest(*at);
     for (const char* round : {"first", "again"}) {
         SCOPED_TRACE(round);
@@ -594,9 +590,7 @@ TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
     const auto across = icon(top);
     ASSERT_TRUE(at && across);
     XcbConnection& connection = desktop.connection();
-    const auto menus = [&] {
-        return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}).size();
-    };
+    const auto menus = [&] { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}).size(); };
     rest(*at);
     ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));
     ASSERT_TRUE(eventually("no-top-label", [&] { return windowsTitled(top.item).empty(); }));

@@ -44,9 +44,7 @@ protected:
     const QColor siteColour{200, 40, 190};
     Rect primaryRoot{0, 0, 1920, 1080};
 
-    SiteIconEndToEndTest() {
-        std::filesystem::create_directories(home());
-    }
+    SiteIconEndToEndTest() { std::filesystem::create_directories(home()); }
 
     ~SiteIconEndToEndTest() override { endApplication(application); }
 

@@ -52,9 +52,7 @@ protected:
 
     Rect primaryRoot{0, 0, 1920, 1080};
 
-    WindowPreviewEndToEndTest() {
-        entry = writeClientEntry(appClass, "Amber", appColour, "--window Amber");
-    }
+    WindowPreviewEndToEndTest() { entry = writeClientEntry(appClass, "Amber", appColour, "--window Amber"); }
 
     ~WindowPreviewEndToEndTest() override {
         XcbConnection& connection = desktop.connection();
@@ -74,9 +72,7 @@ protected:
         writeDataFolder(root(), savedForm(config));
     }
 
-    void launch() {
-        startApplication(launchEnvironment(true));
-    }
+    void launch() { startApplication(launchEnvironment(true)); }
 
     // The pixels of one colour inside an area of the root: their bounding box, when there
     // are enough of them.

@@ -153,10 +153,10 @@ inline bool pointerTakenBy(x11::XcbConnection& connection, std::int64_t pid) {
 // Whether some client holds the keyboard (an open menu grabs it): keys sent before would go
 // elsewhere. A grab of the test's own that succeeds is let go at once.
 inline bool keyboardHeld(x11::XcbConnection& connection) {
-    auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-        xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC)
-            .sequence);
+    auto grab = connection.reply<xcb_grab_keyboard_reply_t>(xcb_grab_keyboard(connection.raw(), 0, connection.root(),
+                                                                              XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                                              XCB_GRAB_MODE_ASYNC)
+                                                                .sequence);
     if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
         connection.sync();

@@ -267,7 +267,6 @@ protected:
     void pause(double seconds) {
         waitUntil([] { return false; }, seconds);
     }
-
 };
 
 // "wharfline://manager" opens the settings window on the Docks pane above the reserving
