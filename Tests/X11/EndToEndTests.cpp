@@ -1920,8 +1920,20 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
             return browser && previous && *browser == *previous;
         },
         15));
-    // The button sits at the right end of its row, above the two lines of the key hint.
-    click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)});
+    // The button sits at the right end of its row, above the two lines of the key hint;
+    // clicked once its label is drawn there, the browser's rows laid out (the hint's grey is
+    // lighter than the label's black).
+    const zavorovu::Point button{browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)};
+    ASSERT_TRUE(eventually("button-drawn", [&] {
+        const QImage shot = grabScreen();
+        for (double dx = -30; dx <= 30; ++dx)
+            for (double dy = -6; dy <= 6; ++dy)
+                if (const QColor colour = pixelAt(shot, {button.x + dx, button.y + dy});
+                    colour.isValid() && qGray(colour.rgb()) < 60)
+                    return true;
+        return false;
+    }));
+    click(button);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "folder-opened",
