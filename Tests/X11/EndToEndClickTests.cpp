@@ -171,17 +171,21 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
             return browser && previous && *browser == *previous;
         },
         15));
-    // The button sits at the right end of its row, above the two lines of the key hint;
-    // clicked once its label is drawn there, the browser's rows laid out (the hint's grey is
-    // lighter than the label's black).
-    const zavorovu::Point button{browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)};
+    // The button sits at the right end of its row, above the two lines of the key hint.
+    // Clicked where the browser has settled with its label drawn there: a frame read while
+    // the browser still places itself puts the click beside it (the hint's grey is lighter
+    // than the label's black).
+    zavorovu::Point button;
     ASSERT_TRUE(eventually("button-drawn", [&] {
+        browser = browserFrame("Downloads");
+        if (!browser) return false;
+        button = {browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)};
         const QImage shot = grabScreen();
         for (double dx = -30; dx <= 30; ++dx)
             for (double dy = -6; dy <= 6; ++dy)
                 if (const QColor colour = pixelAt(shot, {button.x + dx, button.y + dy});
                     colour.isValid() && qGray(colour.rgb()) < 60)
-                    return true;
+                    return browserFrame("Downloads") == browser;
         return false;
     }));
     click(button);
