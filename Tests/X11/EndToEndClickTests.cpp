@@ -172,7 +172,23 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
         },
         15));
     // The button sits at the right end of its row, above the two lines of the key hint.
-    click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)});
+    // Clicked where the browser has settled with its label drawn there: a frame read while
+    // the browser still places itself puts the click beside it (the hint's grey is lighter
+    // than the label's black).
+    zavorovu::Point button;
+    ASSERT_TRUE(eventually("button-drawn", [&] {
+        browser = browserFrame("Downloads");
+        if (!browser) return false;
+        button = {browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)};
+        const QImage shot = grabScreen();
+        for (double dx = -30; dx <= 30; ++dx)
+            for (double dy = -6; dy <= 6; ++dy)
+                if (const QColor colour = pixelAt(shot, {button.x + dx, button.y + dy});
+                    colour.isValid() && qGray(colour.rgb()) < 60)
+                    return browserFrame("Downloads") == browser;
+        return false;
+    }));
+    click(button);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "folder-opened",

@@ -86,16 +86,19 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         if (!connection.sync()) return std::nullopt;
+        // Where it has settled: a menu read while it still takes its size or place puts the
+        // click on another row.
         std::optional<Rect> menu;
-        eventually(
+        const bool settled = eventually(
             "menu-shown",
             [&] {
+                const std::optional<Rect> previous = std::exchange(menu, std::nullopt);
                 for (const Rect& window : viewableWindows())
                     if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
-                return menu.has_value();
+                return menu && previous && *menu == *previous;
             },
             10);
-        return menu;
+        return settled ? menu : std::nullopt;
     }
 
     // The screen point of a row of a menu of `rows` rows of one height.
