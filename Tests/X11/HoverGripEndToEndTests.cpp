@@ -305,10 +305,7 @@ TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
     EXPECT_TRUE(waitUntil([&] { return pointerOver(gripWindow); }, 10));
     // The application's menus by their window type: a size filter also counted the name
     // label, which hides on the press as the menu shows.
-    auto others = [&] {
-        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(),
-                                              {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
-    };
+    auto others = [&] { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU"}); };
     const std::size_t before = others().size();
     press(true, 3);
     press(false, 3);
