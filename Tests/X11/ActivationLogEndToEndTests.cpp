@@ -91,13 +91,6 @@ protected:
         return evidence::painted(grab(), {screen.minX(), screen.maxY() - 160, screen.w, 160}, itemColour, 300);
     }
 
-    void pointerTo(double x, double y) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        EXPECT_TRUE(connection.sync());
-    }
-
     // The Dock slid in at the bottom edge, its item still where it was a moment before.
     // Along the bottom edge, as a hand does: a Dock that came up after the pointer got there
     // is revealed by its next move.
@@ -135,13 +128,6 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
-    }
-
-    std::string activationLog() const {
-        std::ifstream log(root() + "/Diagnostics/activation.log");
-        std::stringstream lines;
-        lines << log.rdbuf();
-        return lines.str();
     }
 
     ::testing::AssertionResult logged(const std::string& line, double timeout = 10) {

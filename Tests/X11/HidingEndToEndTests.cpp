@@ -120,13 +120,6 @@ protected:
         return values.front();
     }
 
-    void pointerTo(double x, double y) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        EXPECT_TRUE(connection.sync());
-    }
-
     // A click once the Dock takes the pointer there.
     void click(double x, double y) {
         XcbConnection& connection = desktop.connection();
@@ -138,13 +131,6 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
-    }
-
-    std::string activationLog() const {
-        std::ifstream log(root() + "/Diagnostics/activation.log");
-        std::stringstream lines;
-        lines << log.rdbuf();
-        return lines.str();
     }
 
     // The count of lines of the activation log that hold `text`.

@@ -166,13 +166,6 @@ protected:
         return std::nullopt;
     }
 
-    void pointerTo(double x, double y) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        EXPECT_TRUE(connection.sync());
-    }
-
     // Rests the pointer on the icon until the grip is offered and drawn; its frame on the root.
     std::optional<Rect> offerGrip(const Rect& at) {
         pointerTo(at.midX(), at.midY());

@@ -262,13 +262,6 @@ protected:
         return tip;
     }
 
-    std::string activationLog() {
-        std::ifstream in(root() + "/Diagnostics/activation.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     std::string entry;
     std::string file;
     std::string folder;

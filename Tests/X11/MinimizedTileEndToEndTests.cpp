@@ -116,13 +116,6 @@ protected:
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    void pointerTo(double x, double y) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        EXPECT_TRUE(connection.sync());
-    }
-
     // A click once the Dock takes the pointer there; released before anything moves.
     void click(double x, double y) {
         XcbConnection& connection = desktop.connection();
@@ -134,13 +127,6 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
-    }
-
-    std::string activationLog() const {
-        std::ifstream log(root() + "/Diagnostics/activation.log");
-        std::stringstream lines;
-        lines << log.rdbuf();
-        return lines.str();
     }
 };
 

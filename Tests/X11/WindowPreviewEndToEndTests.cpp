@@ -115,13 +115,6 @@ protected:
         return values.front();
     }
 
-    void pointerTo(double x, double y) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        EXPECT_TRUE(connection.sync());
-    }
-
     void click(double x, double y) {
         XcbConnection& connection = desktop.connection();
         pointerTo(x, y);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -115,6 +121,22 @@ protected:
     ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
         return evidence::eventually(
             what, condition, [this] { return grab(); }, timeout);
+    }
+
+    // Moves the pointer to a point of the root, in pixels.
+    void pointerTo(double x, double y) {
+        x11::XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        EXPECT_TRUE(connection.sync());
+    }
+
+    // The application's activation log as it stands.
+    std::string activationLog() const {
+        std::ifstream log(root() + "/Diagnostics/activation.log");
+        std::stringstream lines;
+        lines << log.rdbuf();
+        return lines.str();
     }
 
     // Where the application's viewable windows of these types are: its menus
