@@ -25,7 +25,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -44,7 +44,7 @@ using zavorovu::Rect;
 // The activation log as a user's report would have it: the application runs as its own
 // process with one hiding Dock at the bottom of the primary display, the test clicks,
 // right-clicks and leaves it, quits an application, and reads "Diagnostics/activation.log".
-class ActivationLogEndToEndTest : public X11ApplicationTest {
+class ActivationLogEndToEndTest : public RunningApplicationTest {
 protected:
     const QColor itemColour{40, 170, 90};
     const Rect screen{0, 0, 1920, 1080};

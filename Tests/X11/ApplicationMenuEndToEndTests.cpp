@@ -23,7 +23,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -48,7 +48,7 @@ constexpr xcb_keysym_t escape = 0xff1b;
 // lists the recent documents and the new-document command of those menus, and a row
 // chosen in the Dock's menu is chosen in the application's. The application runs on a bus
 // of the test's own, shared with the test client.
-class ApplicationMenuEndToEndTest : public X11ApplicationTest {
+class ApplicationMenuEndToEndTest : public RunningApplicationTest {
 protected:
     static inline const QColor appColour{40, 170, 60};
     static constexpr const char* appClass = "e2e-menu-exported";

@@ -29,7 +29,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/menus/BubbleMenuGeometry.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -60,7 +60,7 @@ constexpr xcb_keysym_t escape = 0xff1b;
 // whose profiles are in a "Local State" file of the test's own config folder. The test
 // opens the browser's item menu with the right button, walks to a profile with the
 // keyboard, and reads from the X server and the record what the choice started.
-class BrowserProfileEndToEndTest : public X11ApplicationTest {
+class BrowserProfileEndToEndTest : public RunningApplicationTest {
 protected:
     static inline const QColor browserColour{40, 110, 220};
 

@@ -56,7 +56,7 @@
 #include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -89,7 +89,7 @@ struct RecordingFileManager final : QDBusVirtualObject {
     }
 };
 
-class EndToEndTest : public X11ApplicationTest {
+class EndToEndTest : public RunningApplicationTest {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
     static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};

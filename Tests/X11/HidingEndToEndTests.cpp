@@ -25,7 +25,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -42,7 +42,7 @@ using zavorovu::Rect;
 // user meets them on X11, where both are iconified windows: the application runs as its
 // own process with one Dock at the bottom of the primary display holding a test client's
 // application, whose windows the test tells apart on the screen by their flat colours.
-class HidingEndToEndTest : public X11ApplicationTest {
+class HidingEndToEndTest : public RunningApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor redWindow{200, 30, 40};

@@ -28,7 +28,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -49,7 +49,7 @@ using zavorovu::Rect;
 // runs as its own process on a data folder of the test's, with one floating Dock on the
 // primary display whose one item is a flat colour; the test rests the pointer on it, takes
 // the grip that comes beside it and drags the Dock away by it.
-class HoverGripEndToEndTest : public X11ApplicationTest {
+class HoverGripEndToEndTest : public RunningApplicationTest {
 protected:
     const QColor colour{200, 60, 160};
     Rect primaryRoot{0, 0, 1920, 1080};

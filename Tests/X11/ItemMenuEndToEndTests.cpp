@@ -30,7 +30,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -64,7 +64,7 @@ constexpr xcb_keysym_t n = 0x6e;
 // the test finds the items by the flat colour of their icons on the screen, opens their
 // menus with the right button, chooses rows with the keyboard, and reads what happened
 // from the X server and the saved configuration.
-class ItemMenuEndToEndTest : public X11ApplicationTest {
+class ItemMenuEndToEndTest : public RunningApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor fileColour{20, 160, 150};

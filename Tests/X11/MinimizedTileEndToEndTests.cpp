@@ -26,7 +26,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -50,7 +50,7 @@ const QColor windowColour(70, 110, 160);
 // data folder of the test's with one Dock at the bottom of the primary display, minimized
 // windows get tiles of their own (the default), and the test looks at the Dock through
 // the X server and on the screen.
-class MinimizedTileEndToEndTest : public X11ApplicationTest {
+class MinimizedTileEndToEndTest : public RunningApplicationTest {
 protected:
     const QColor itemColour{230, 150, 20};
     const Rect screen{0, 0, 1920, 1080};

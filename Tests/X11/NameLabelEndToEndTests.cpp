@@ -26,7 +26,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -48,7 +48,7 @@ using zavorovu::Rect;
 // process on a data folder of the test's, one Dock on each edge across the fixture's two
 // displays, each with one item of a flat colour; the test rests the pointer on an icon
 // and looks for the label through the X server and on the screen.
-class NameLabelEndToEndTest : public X11ApplicationTest {
+class NameLabelEndToEndTest : public RunningApplicationTest {
 protected:
     struct Dock {
         const char* name;

@@ -19,7 +19,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "VeskaDockApp/store/LocalHttpsServer.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -39,7 +39,7 @@ using zavorovu::Rect;
 // on a data folder of the test's, with a link to a site this test serves over https on
 // the loopback address; the site's "/favicon.ico" (a PNG, as many are) appears on the
 // Dock by itself and is kept in the saved configuration.
-class SiteIconEndToEndTest : public X11ApplicationTest {
+class SiteIconEndToEndTest : public RunningApplicationTest {
 protected:
     const QColor siteColour{200, 40, 190};
     Rect primaryRoot{0, 0, 1920, 1080};

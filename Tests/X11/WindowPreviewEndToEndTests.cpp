@@ -24,7 +24,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "X11/EndToEndEvidence.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -43,7 +43,7 @@ using zavorovu::Rect;
 // primary display holding a test client's application; the test rests the pointer on the
 // icon, finds the preview window through the X server and the pictures on the screen by
 // the flat colours of the client's windows, and clicks one.
-class WindowPreviewEndToEndTest : public X11ApplicationTest {
+class WindowPreviewEndToEndTest : public RunningApplicationTest {
 protected:
     static inline const QColor appColour{230, 150, 20};
     static inline const QColor redWindow{200, 30, 40};

@@ -41,7 +41,7 @@
 #include "VeskaDock/settings/ShortcutRecorder.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
-#include "X11/X11ApplicationFixture.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -75,7 +75,7 @@ std::optional<xcb_keycode_t> keycode(XcbConnection& connection, xcb_keysym_t key
 
 // The settings window of the running application on a desktop of two displays, looked
 // at through the X server and driven by XTest, as a user would.
-class X11SettingsWindowTest : public X11ApplicationTest {
+class X11SettingsWindowTest : public RunningApplicationTest {
 protected:
     static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
 

@@ -41,9 +41,9 @@ namespace platform::test {
 // The running application as an end-to-end test meets it: its own process on a data folder
 // and a home of the test's own, on the fixture's desktop, which the test looks at and drives
 // through the X server. The application ends with the test.
-class X11ApplicationTest : public ::testing::Test {
+class RunningApplicationTest : public ::testing::Test {
 protected:
-    X11ApplicationTest() {
+    RunningApplicationTest() {
         // Pictures an earlier run of this test kept would tell of a failure it no longer has.
         const std::string prefix = testName() + "-";
         std::error_code ignored;
@@ -51,7 +51,7 @@ protected:
             if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
     }
 
-    ~X11ApplicationTest() override { endApplication(application); }
+    ~RunningApplicationTest() override { endApplication(application); }
 
     // A file name: a parameterized test's "/" becomes "-".
     static std::string testName() {
