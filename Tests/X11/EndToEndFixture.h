@@ -458,9 +458,7 @@ protected:
     }
 
     void launch(const QString& sessionBus = {}, const QStringList& more = {}) {
-        application.setProcessEnvironment(variables(sessionBus));
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + more);
-        ASSERT_TRUE(application.waitForStarted(10000));
+        startApplication(variables(sessionBus), more);
     }
 
     // The title a window carries for the window manager.

@@ -188,11 +188,7 @@ protected:
         environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/local/share:/usr/share");
         return environment;
     }
-    void launchWithSystemData() {
-        application.setProcessEnvironment(withSystemData(variables(address)));
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
-    }
+    void launchWithSystemData() { startApplication(withSystemData(variables(address))); }
     std::string windowManager() {
         XcbConnection& connection = desktop.connection();
         const auto check = cardinal(connection.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);

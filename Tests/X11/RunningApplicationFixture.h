@@ -107,10 +107,10 @@ protected:
         return entry;
     }
 
-    // Starts the application on the test's data folder.
-    void startApplication(const QProcessEnvironment& variables) {
+    // Starts the application on the test's data folder, with `more` arguments after it.
+    void startApplication(const QProcessEnvironment& variables, const QStringList& more = {}) {
         application.setProcessEnvironment(variables);
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + more);
         ASSERT_TRUE(application.waitForStarted(10000));
     }
 
