@@ -35,12 +35,16 @@ protected:
             return std::nullopt;
         click({icon.midX(), icon.midY()});
         if (HasFatalFailure()) return std::nullopt;
+        // Where it has settled, the same over a few looks: the window manager may show it
+        // elsewhere a moment before it stands above its icon.
         std::optional<Rect> browser;
+        int steady = 0;
         if (!eventually(
                 "browser-listed",
                 [&] {
-                    browser = browserFrame("Names");
-                    return browser && browser->h > 450;
+                    const std::optional<Rect> previous = std::exchange(browser, browserFrame("Names"));
+                    steady = browser && previous && *browser == *previous ? steady + 1 : 0;
+                    return browser && browser->h > 450 && steady >= 3;
                 },
                 15))
             return std::nullopt;
