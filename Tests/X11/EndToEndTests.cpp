@@ -4668,6 +4668,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWhenHiddenTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
+#include "EndToEndSwitcherAccessibilityTests.inc"
 #include "EndToEndSwitcherTakeoverTests.inc"
 #include "EndToEndTrashEjectTests.inc"
 
