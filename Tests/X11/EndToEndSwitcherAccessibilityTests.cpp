@@ -1,4 +1,8 @@
-// ---- What a screen reader reads of the switcher ---------------------------------------
+#include "X11/EndToEndFixture.h"
+#include "X11/EndToEndSwitcherFixture.h"
+
+namespace platform::test {
+namespace {
 
 // A session bus of the test's own starts the accessibility bus, as a desktop session does,
 // without the display: nothing of it is left on the root window. The selected card is
@@ -116,3 +120,6 @@ TEST_F(EndToEndSwitcherAccessibilityTest, TheSelectedCardIsReadThroughAtSpi) {
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test
