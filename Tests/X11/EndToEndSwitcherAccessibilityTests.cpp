@@ -99,12 +99,7 @@ TEST_F(EndToEndSwitcherAccessibilityTest, TheSelectedCardIsReadThroughAtSpi) {
     ASSERT_TRUE(eventually(
         "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
     movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
-        if (panel() != XCB_WINDOW_NONE) return true;
-        xdotool({"keyup", "alt"});
-        xdotool({"keydown", "alt", "key", "Tab"});
-        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-    }));
+    ASSERT_TRUE(openSwitcher());
     // The switcher opens on the window behind the front one; Tab moves on to the front one.
     std::string name;
     EXPECT_TRUE(eventually(

@@ -19,12 +19,7 @@ TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
     ASSERT_TRUE(eventually(
         "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
     movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
-        if (panel() != XCB_WINDOW_NONE) return true;
-        xdotool({"keyup", "alt"});
-        xdotool({"keydown", "alt", "key", "Tab"});
-        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-    }));
+    ASSERT_TRUE(openSwitcher());
     // The search stays open without Alt.
     ASSERT_TRUE(xdotool({"key", "slash"}));
     ASSERT_TRUE(xdotool({"keyup", "alt"}));

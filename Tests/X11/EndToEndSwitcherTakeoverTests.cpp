@@ -228,12 +228,7 @@ TEST_P(EndToEndSwitcherMutterTest, AltTabIsTheSwitchersWhileItRunsAndGNOMEsKeysC
         [&] { return key("switch-applications") == "@as []" && key("switch-applications-backward") == "@as []"; }, 15));
     EXPECT_TRUE(std::filesystem::exists(note()));
     movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
-        if (panel() != XCB_WINDOW_NONE) return true;
-        xdotool({"keyup", "alt"});
-        xdotool({"keydown", "alt", "key", "Tab"});
-        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-    }));
+    ASSERT_TRUE(openSwitcher());
     screenshot("panel");
     ASSERT_TRUE(xdotool({"keyup", "alt"}));
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
