@@ -45,6 +45,16 @@ protected:
         XcbConnection& connection = desktop.connection();
         return cardinal(connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     }
+    // Alt stays held: the switcher is up on the pointer's display. The keys are the
+    // application's a moment after the window manager let go of them.
+    bool openSwitcher() {
+        return eventually("Alt+Tab opens the switcher", [&] {
+            if (panel() != XCB_WINDOW_NONE) return true;
+            xdotool({"keyup", "alt"});
+            xdotool({"keydown", "alt", "key", "Tab"});
+            return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+        });
+    }
     xcb_window_t panel() {
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
             if (titleOf(window.window) == "Switch windows") return window.window;
