@@ -664,9 +664,7 @@ TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
 
 // Every item's menu points its tail at the middle of the icon it belongs to, on a Dock at
 // each of the four edges, magnification off so that the icon rests where it was found.
-// Off until the menu's anchor is the icon without moving how the icon is painted: aligning each
-// cell's content on it left magnified icons squashed at the foot after a sweep.
-TEST_F(ItemMenuEndToEndTest, DISABLED_AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdge) {
+TEST_F(ItemMenuEndToEndTest, AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdge) {
     using zavorovu::Edge;
     zavorovu::AppConfig config(uuids);
     for (const auto& [name, edge, display] :
