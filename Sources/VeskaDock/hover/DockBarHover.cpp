@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPointer>
+
 #include "Platform/Displays.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
@@ -374,6 +376,13 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         return screen.value_or(Rect{std::nan(""), 0, 0, 0});
     };
     const std::string dock = model.input() ? model.input()->dock.id.text() : std::string();
+    // Asked again later, while the previews of one of these icons are open: the strip may be gone.
+    scene.reaches = [strip = QPointer<DockStripView>(bar_->view().strip()), dock](
+                        const std::string& owner, Point point) {
+        if (!strip) return false;
+        const StripCellPtr cell = strip->model().reachedCell(point);
+        return cell && owner == dock + "/" + cell->entry.id;
+    };
     // The application behind each icon, which the previews show the windows of.
     const RuntimeService& runtime = bar_->services().runtime;
     const auto& cells = model.cells();

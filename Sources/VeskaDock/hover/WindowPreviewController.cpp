@@ -79,11 +79,12 @@ void WindowPreviewController::refresh(const std::map<std::string, std::string>& 
 // --- The hand-off from the name label ---
 
 void WindowPreviewController::hovered(const std::string& key, std::int32_t pid, const Rect& icon, Edge edge,
-                                      std::function<void()> hideName) {
+                                      Reach reach, std::function<void()> hideName) {
     if (!active_) return;
     if (owner_ && *owner_ == key && pid_ == pid) {
         icon_ = icon;
         edge_ = edge;
+        reach_ = std::move(reach);
         outsideSince_.reset();
         aimOrigin_ = pointer();
         endAim();
@@ -95,6 +96,7 @@ void WindowPreviewController::hovered(const std::string& key, std::int32_t pid, 
     instance_ = instanceOf(pid);
     icon_ = icon;
     edge_ = edge;
+    reach_ = std::move(reach);
     hideName_ = std::move(hideName);
     scheduleCapture(showDelay_, 0);
 }
@@ -116,7 +118,7 @@ void WindowPreviewController::withdrawn(const std::string& scope) {
 bool WindowPreviewController::holdsDock(const std::string& scope, Point p) const {
     if (!owner_ || !owner_->starts_with(scope + "/") || !panelShown() || !panelFrame_) return false;
     return contains(*panelFrame_, p) || contains(presentedIcon_, p) ||
-           inCorridor(p, *panelFrame_, presentedIcon_, presentedIcon_, edge_);
+           inCorridor(p, *panelFrame_, presentedIcon_, dockFrame(), edge_);
 }
 
 bool WindowPreviewController::holdsAim(const std::string& key, std::function<void()> retry) {
@@ -189,6 +191,7 @@ void WindowPreviewController::close() {
     hovered_.reset();
     hideName_ = nullptr;
     owner_.reset();
+    reach_ = {};
     outsideSince_.reset();
     aimOrigin_.reset();
     std::function<void()> retry = std::move(aimRetry_);
@@ -242,7 +245,10 @@ std::optional<platform::Screen> WindowPreviewController::iconScreen() const {
     return best;
 }
 
-bool WindowPreviewController::isOverIcon(Point point) const { return contains(icon_, point); }
+bool WindowPreviewController::isOverIcon(Point point) const {
+    if (contains(icon_, point)) return true;
+    return owner_ && reach_.overItem && reach_.overItem(point);
+}
 
 void WindowPreviewController::show(int number) {
     if (!owner_ || !active_ || !isOverIcon(pointer())) return;
@@ -422,7 +428,7 @@ void WindowPreviewController::watchPointer() {
     }
     const Rect icon = presentedIcon_;
     const bool inside =
-        contains(panel, p) || contains(icon, p) || inCorridor(p, panel, icon, icon, edge_) || isOverIcon(p);
+        contains(panel, p) || contains(icon, p) || inCorridor(p, panel, icon, dockFrame(), edge_) || isOverIcon(p);
     if (inside) {
         outsideSince_.reset();
         if (contains(panel, p)) {

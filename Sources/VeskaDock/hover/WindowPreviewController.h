@@ -119,7 +119,7 @@ public:
     // DockNamePreviews
     bool holdsAim(const std::string& key, std::function<void()> retry) override;
     void hovered(const std::string& key, std::int32_t pid, const zavorovu::Rect& icon, zavorovu::Edge edge,
-                 std::function<void()> hideName) override;
+                 Reach reach, std::function<void()> hideName) override;
     bool showing(const std::string& key) const override;
     void released(const std::string& key) override;
     void withdrawn(const std::string& scope) override;
@@ -192,6 +192,8 @@ private:
     void present(std::vector<WindowPreview> previews, const platform::Screen& screen);
     void watchPointer();
     bool isOverIcon(zavorovu::Point point) const;
+    // The Dock's frame the corridor starts from: the Dock's own, else the icon's.
+    zavorovu::Rect dockFrame() const { return reach_.dock.value_or(presentedIcon_); }
     std::optional<platform::Screen> iconScreen() const;
     zavorovu::Point pointer() const;
     double now() const;
@@ -206,6 +208,7 @@ private:
     std::optional<std::string> instance_;
     zavorovu::Rect icon_{};
     zavorovu::Edge edge_ = zavorovu::Edge::bottom;
+    Reach reach_;
     std::function<void()> hideName_;
     zavorovu::Rect presentedIcon_{};
     zavorovu::Rect presentedArtwork_{};

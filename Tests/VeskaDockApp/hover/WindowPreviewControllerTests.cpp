@@ -175,6 +175,7 @@ protected:
     std::vector<Controller::Opened> raised;
     std::string instance = "42/1000";
     int hideNames = 0;
+    DockNamePreviews::Reach reach;
     std::unique_ptr<Controller> controller;
 
     WindowPreviewControllerTest() {
@@ -207,7 +208,7 @@ protected:
     }
 
     void hover(const std::string& key = "dock/app") {
-        controller->hovered(key, pid, icon, Edge::bottom, [this] { ++hideNames; });
+        controller->hovered(key, pid, icon, Edge::bottom, reach, [this] { ++hideNames; });
     }
 
     std::vector<std::uint32_t> captured() const {
@@ -421,7 +422,7 @@ TEST_F(WindowPreviewControllerTest, ThePanelHoldsTheAimAcrossANeighbourForAtMost
     // The pointer rests low on the icon, then heads up and right toward the panel, over
     // the next icon and outside the band between icon and panel.
     pointer = {962, 60};
-    controller->hovered("dock/app", pid, icon, Edge::bottom, {});
+    controller->hovered("dock/app", pid, icon, Edge::bottom, {}, {});
     pointer = {975, 65};
     int retries = 0;
     EXPECT_TRUE(controller->holdsAim("dock/next", [&] { ++retries; }));
@@ -434,11 +435,39 @@ TEST_F(WindowPreviewControllerTest, ThePanelHoldsTheAimAcrossANeighbourForAtMost
     EXPECT_FALSE(controller->holdsAim("dock/next", [&] { ++retries; })) << "after 0.3 s it lets go";
     // Turning away lets go at once.
     pointer = {962, 60};
-    controller->hovered("dock/app", pid, icon, Edge::bottom, {});
+    controller->hovered("dock/app", pid, icon, Edge::bottom, {}, {});
     pointer = {1010, 62};
     EXPECT_FALSE(controller->holdsAim("dock/next", {}));
     pointer = {975, 65};
     EXPECT_FALSE(controller->holdsAim("dock/app", {})) << "its own icon is never held";
+}
+
+// The way from the icon to the open strip starts at the Dock's own frame, which a magnified
+// icon stands out of; and the pointer counts as on the item wherever its strip cell moved,
+// not only on the icon's frame of the hover.
+TEST_F(WindowPreviewControllerTest, TheWayUpStartsAtTheDocksFrameAndTheItemsCellHoldsWhereverItMoved) {
+    addWindow(7, {0, 0, 400, 300});
+    Rect cell{1000, 4, 64, 64};
+    reach.dock = Rect{600, 0, 700, 56};
+    reach.overItem = [&cell](Point p) {
+        return p.x >= cell.minX() && p.x < cell.maxX() && p.y >= cell.minY() && p.y < cell.maxY();
+    };
+    hover();
+    scheduler.advance(0.56);
+    ASSERT_TRUE(controller->panelShown());
+    // Beside the icon's top, above the Dock's: in the band that widens from the Dock's top.
+    const Point beside{icon.minX() - 5, 62};
+    EXPECT_TRUE(controller->holdsDock("dock", beside));
+    pointer = beside;
+    scheduler.advance(1);
+    EXPECT_TRUE(controller->panelShown()) << "on the way up";
+    // The cell moved on under the pointer, off the icon's frame and the way up.
+    pointer = {cell.midX(), cell.midY()};
+    scheduler.advance(1);
+    EXPECT_TRUE(controller->panelShown()) << "on the item's cell";
+    cell = {1200, 4, 64, 64};
+    scheduler.advance(1);
+    EXPECT_FALSE(controller->panelShown()) << "the cell moved away from the pointer";
 }
 
 TEST_F(WindowPreviewControllerTest, ALabelLeavingStopsOnlyTheCaptureOfAShownStrip) {
