@@ -214,21 +214,8 @@ protected:
     }
     std::vector<Rect> bubbles() { return framesOf(bubbleWindows()); }
 
-    // Whether the keyboard is held (the open bubble grabs it): keys sent before would go
-    // elsewhere. A grab of the test's own that succeeds is let go at once.
-    bool keyboardHeld() {
-        XcbConnection& connection = desktop.connection();
-        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC)
-                .sequence);
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-            connection.sync();
-            return false;
-        }
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    // Whether the open bubble holds the keyboard.
+    bool keyboardHeld() { return keyboardHeldElsewhere(desktop.connection()); }
 
     void key(xcb_keysym_t keysym, std::uint8_t type) {
         XcbConnection& connection = desktop.connection();
