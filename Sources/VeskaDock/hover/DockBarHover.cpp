@@ -24,6 +24,7 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDock/strip/StripWiring.h"
 #include "ZavoRovu/model/ItemKind.h"
 
@@ -382,6 +383,13 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         if (!strip) return false;
         const StripCellPtr cell = strip->model().reachedCell(point);
         return cell && owner == dock + "/" + cell->entry.id;
+    };
+    scene.artwork = [strip = QPointer<DockStripView>(bar_->view().strip()), dock](const std::string& owner) {
+        if (strip)
+            for (const StripCellPtr& cell : strip->model().cells())
+                if (owner == dock + "/" + cell->entry.id)
+                    if (const QImage* image = StripVisuals::faceImage(*cell)) return *image;
+        return QImage();
     };
     // The application behind each icon, which the previews show the windows of.
     const RuntimeService& runtime = bar_->services().runtime;

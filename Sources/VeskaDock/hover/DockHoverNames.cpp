@@ -57,6 +57,8 @@ void DockHoverNames::evaluate() {
         request.overItem = [reaches = scene->reaches, owner = shows->owner](zavorovu::Point point) {
             return reaches(owner, point);
         };
+    if (scene->artwork)
+        request.artwork = [artwork = scene->artwork, owner = shows->owner] { return artwork(owner); };
     if (presented_ && *presented_ != request.owner) names_.dismiss(*presented_, false);
     names_.present(request);
     presented_ = request.owner;

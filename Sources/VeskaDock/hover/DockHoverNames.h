@@ -41,6 +41,8 @@ public:
         // Whether the strip's cell of that owner is under a screen point, wherever the
         // pose moved it; none: only the icon's frame counts.
         std::function<bool(const std::string& owner, zavorovu::Point)> reaches;
+        // The picture of that owner's icon; none: no picture.
+        std::function<QImage(const std::string& owner)> artwork;
     };
 
     DockHoverNames(platform::Scheduler& scheduler, DockNameCoordinator& names,

@@ -43,7 +43,7 @@ void DockNameCoordinator::present(const Request& request) {
         }))
         return;
     if (request.pid) {
-        DockNamePreviews::Reach reach{std::nullopt, request.overItem};
+        DockNamePreviews::Reach reach{std::nullopt, request.overItem, request.artwork};
         if (request.parent) reach.dock = request.parent->dockContentFrame();
         previews().hovered(key, *request.pid, request.icon, request.edge, std::move(reach),
                            [this, life, owner = request.owner] {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
+
 #include "Platform/Cancellable.h"
 #include "VeskaDock/docks/PanelAnimator.h"
 #include "VeskaDock/hover/DockNameMeasure.h"
@@ -34,6 +36,8 @@ public:
         // Whether the strip's cell of the hovered item is under a screen point, wherever
         // it moved; none: only the icon's frame counts.
         std::function<bool(zavorovu::Point)> overItem;
+        // The icon's picture, whose opaque part the previews stand beside; none: the icon's frame.
+        std::function<QImage()> artwork;
     };
     // The icon of an application is hovered (its previews start or follow it).
     virtual void hovered(const std::string& /*key*/, std::int32_t /*pid*/, const zavorovu::Rect& /*icon*/,
@@ -83,8 +87,9 @@ public:
         std::optional<std::int32_t> pid;
         // The Dock's panel; none: the label floats on its own.
         const DockPanel* parent = nullptr;
-        // Whether the strip's cell of this item is under a screen point.
+        // Whether the strip's cell of this item is under a screen point, and its picture.
         std::function<bool(zavorovu::Point)> overItem;
+        std::function<QImage()> artwork;
     };
 
     explicit DockNameCoordinator(Environment environment);

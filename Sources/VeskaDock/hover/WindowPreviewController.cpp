@@ -245,6 +245,30 @@ std::optional<platform::Screen> WindowPreviewController::iconScreen() const {
     return best;
 }
 
+Rect WindowPreviewController::artworkFrame(const QImage& image, const Rect& icon, double inset) {
+    if (image.isNull() || !(image.width() > 0) || !(image.height() > 0)) return icon;
+    constexpr int side = 64;
+    const QImage alpha = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int firstRow = side, lastRow = -1, firstColumn = side, lastColumn = -1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (qAlpha(alpha.pixel(x, y)) >= 128) {
+                firstRow = std::min(firstRow, y);
+                lastRow = std::max(lastRow, y);
+                firstColumn = std::min(firstColumn, x);
+                lastColumn = std::max(lastColumn, x);
+            }
+    if (lastRow < 0) return icon;
+    const Rect r{icon.x + inset * icon.w, icon.y + inset * icon.h, icon.w - 2 * inset * icon.w,
+                 icon.h - 2 * inset * icon.h};
+    const double s = std::min(r.w / image.width(), r.h / image.height());
+    const double wf = image.width() * s, hf = image.height() * s;
+    // Rows run down the picture, y up the screen.
+    return {r.midX() - wf / 2 + wf * firstColumn / side, r.midY() - hf / 2 + hf * (side - lastRow - 1) / side,
+            wf * (lastColumn + 1 - firstColumn) / side, hf * (lastRow + 1 - firstRow) / side};
+}
+
 bool WindowPreviewController::isOverIcon(Point point) const {
     if (contains(icon_, point)) return true;
     return owner_ && reach_.overItem && reach_.overItem(point);
@@ -399,7 +423,7 @@ void WindowPreviewController::present(std::vector<WindowPreview> previews, const
     // An open panel keeps its anchor while the icon moves on under it.
     if (!panelShown()) {
         presentedIcon_ = icon_;
-        presentedArtwork_ = icon_;
+        presentedArtwork_ = artworkFrame(reach_.artwork ? reach_.artwork() : QImage(), icon_, 0);
     }
     const Rect frame = placement(presentedArtwork_, layout.width, layout.height, edge_, screen.visibleFrame);
     layout_ = std::move(layout);

@@ -162,6 +162,10 @@ public:
         friend bool operator==(const Scaled&, const Scaled&) = default;
     };
     static std::optional<Scaled> scaled(double width, double height);
+    // The opaque part of `image` as drawn inside `icon`, inset on each side by `inset` times
+    // its width and height, found in a 64 x 64 picture of its alpha; the icon's frame for
+    // no image or nothing opaque.
+    static zavorovu::Rect artworkFrame(const QImage& image, const zavorovu::Rect& icon, double inset);
     // The panel's frame beside the artwork, kept 8 pt inside the usable area.
     static zavorovu::Rect placement(const zavorovu::Rect& artwork, double width, double height, zavorovu::Edge edge,
                                     const zavorovu::Rect& usable);
