@@ -448,9 +448,14 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         in->newWindows = newWindowRows(*in, *browserRows);
         return itemMenuContent::itemMenu(*in);
     };
+    // The icon covers its cell as the bar presents it, magnified or not: the tail points at
+    // that cell's middle. The pose's anchor stays the strip's own.
     source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
         const StripCellPtr cell = bar.shownCell(entryID);
-        return cell ? cell->presentedAnchorFrame() : std::nullopt;
+        if (!cell) return std::nullopt;
+        if (cell->hasSuperview())
+            if (const auto frame = bar.view().presentedCellScreenFrame(*cell)) return frame;
+        return cell->presentedAnchorFrame();
     };
     source.plate = [&bar] { return bar.view().plateScreenFrame(); };
     source.edge = [&bar] { return bar.view().edge(); };

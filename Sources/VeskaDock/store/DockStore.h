@@ -313,7 +313,9 @@ public:
     void removeDock(const zavorovu::Uuid& dockID);
     // Adds a copy of the selected Dock.
     void duplicate();
-    void copySettings(const zavorovu::DockConfig& dock);
+    // Told beside that Dock on `displayID` (any display it shows on when none), not in a
+    // window of its own.
+    void copySettings(const zavorovu::DockConfig& dock, std::optional<std::string> displayID);
     void pasteSettings(const zavorovu::Uuid& dockID);
     // Moves an item, id kept, into that Dock before `before` (at the end when `before`
     // is none or not there).
