@@ -250,6 +250,8 @@ LocalEventDisposition X11PointerInput::reportModifiers(bool toOwnWindow) {
 }
 
 void X11PointerInput::onRawMotion() {
+    // Over our window Qt's events carry the place; a leave reads it again.
+    if (overOwnWindow_ && pressedButtons() == 0) return;
     motionPending_ = true;
     if (motionReadPosted_) return;
     // One read for the motion of one burst of events, after the burst.
@@ -269,7 +271,8 @@ void X11PointerInput::readMotion() {
     const auto before = windowServerLocation_;
     if (!read() || windowServerLocation_ == before) return;
     const MouseButtonMask held = pressedButtons();
-    const bool toOwnWindow = held != 0 ? dragToOwnWindow_ : isOverOwnWindow();
+    if (held == 0) overOwnWindow_ = isOverOwnWindow();
+    const bool toOwnWindow = held != 0 ? dragToOwnWindow_ : overOwnWindow_;
     if (toOwnWindow) return;
     reportModifiers(false);
     if (const auto button = draggingButton(held)) {
@@ -341,7 +344,13 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
         // The pointer crossed into or out of one of our windows, however it moved: where
         // it went is read, and a leave to another application's window is a move there.
         case QEvent::Enter:
-        case QEvent::Leave: queryLocation(); return false;
+        case QEvent::Leave:
+            overOwnWindow_ = event->type() == QEvent::Enter;
+            queryLocation();
+            return false;
+        case QEvent::Hide:
+            overOwnWindow_ = false;
+            return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (localMonitors_.count() == 0 || !read()) return false;
@@ -353,8 +362,11 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
 bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     // An event to our window tells where the pointer is, however it moved there.
     if (qtEvent->type() != QEvent::Wheel) {
-        const QPointF global = static_cast<QMouseEvent*>(qtEvent)->globalPosition();
+        const auto* mouse = static_cast<QMouseEvent*>(qtEvent);
+        const QPointF global = mouse->globalPosition();
         windowServerLocation_ = connection_.windowServerPoint({global.x(), global.y()});
+        // Without a button held (no grab) the event comes from over the window.
+        if (mouse->buttons() == Qt::NoButton && qtEvent->type() == QEvent::MouseMove) overOwnWindow_ = true;
     }
     if (localMonitors_.count() == 0) return false;
     const auto consumed = [](LocalEventDisposition disposition) {

@@ -103,6 +103,8 @@ private:
     MouseButtonMask otherButtons_ = 0;
     ModifierFlags modifiers_{};
     xcb_window_t childUnderPointer_ = XCB_NONE;
+    // Since the last crossing or read: the pointer is over one of our windows.
+    bool overOwnWindow_ = false;
 
     ModifierFlags reportedModifiers_{};
     bool motionPending_ = false;
