@@ -372,7 +372,7 @@ std::vector<Rect> DockEdgeReveal::arrivalAreas() const {
 
 void DockEdgeReveal::updatePointerQuery() {
     const PointerNeed need = pointerNeed();
-    if (need != PointerNeed::tracking) queryWork_.cancel();
+    if (need == PointerNeed::none) queryWork_.cancel();
     if (need != PointerNeed::waiting) {
         arrivalWatch_.cancel();
         watchedAreas_.clear();
@@ -380,10 +380,23 @@ void DockEdgeReveal::updatePointerQuery() {
     if (need == PointerNeed::none) return;
     if (need == PointerNeed::waiting) {
         std::vector<Rect> areas = arrivalAreas();
-        if (arrivalWatch_.isPending() && areas == watchedAreas_) return;
-        watchedAreas_ = areas;
-        arrivalWatch_ = environment_.pointer.watchArrivals(std::move(areas));
-        return;
+        const Point pointer =
+            coordinator_->pointerLocation ? coordinator_->pointerLocation() : environment_.pointer.location();
+        const bool underPointer = std::any_of(areas.begin(), areas.end(), [&](const Rect& area) {
+            return pointer.x >= area.minX() && pointer.x <= area.maxX() && pointer.y >= area.minY() &&
+                   pointer.y <= area.maxY();
+        });
+        if (!underPointer) {
+            queryWork_.cancel();
+            if (arrivalWatch_.isPending() && areas == watchedAreas_) return;
+            watchedAreas_ = areas;
+            arrivalWatch_ = environment_.pointer.watchArrivals(std::move(areas));
+            return;
+        }
+        // The pointer stays in a zone that did not reveal (a button held, a covered
+        // desktop Dock): a watch there would take its clicks, so it is queried instead.
+        arrivalWatch_.cancel();
+        watchedAreas_.clear();
     }
     const double interval = trackingQueryInterval;
     if (queryWork_.isPending() && queryInterval_ == interval) return;

@@ -344,6 +344,26 @@ TEST_F(SharedEdgeTest, APointerWarpedOntoTheSharedEdgeRevealsAfterTheDwell) {
     EXPECT_FALSE(state(k).revealed());
 }
 
+// A pointer held in a zone that does not reveal yet (a button down on a shared edge) is
+// queried, never watched: a watching window under it would take its clicks.
+TEST_F(SharedEdgeTest, APointerStayingInAZoneThatDidNotRevealIsQueriedNotWatched) {
+    const std::string k = startHidden();
+    const Rect frame = expanded(k);
+    ASSERT_FALSE(desktop.pointer().watchedAreas().empty());
+    desktop.pointer().press(platform::leftMouseButton);
+    desktop.pointer().moveTo({frame.midX(), 1});
+    settle();
+    EXPECT_FALSE(state(k).revealed());
+    EXPECT_TRUE(desktop.pointer().watchedAreas().empty());
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::trackingQueryInterval);
+
+    desktop.pointer().moveTo({700, 450});
+    desktop.pointer().release(platform::leftMouseButton);
+    settle();
+    EXPECT_FALSE(desktop.pointer().watchedAreas().empty()) << "away from the zones, they are watched again";
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+}
+
 // The queries' schedule follows what the Docks need: none while nothing needs the
 // pointer or hidden Docks wait at their edges (their zones are watched), quick while one
 // is out.
