@@ -32,8 +32,12 @@ bool readLayout(const QDBusArgument& argument, Layout& layout, int depth) {
     argument.beginArray();
     bool fine = true;
     for (std::size_t counted = 0; !argument.atEnd(); ++counted) {
-        // A menu longer than any in earnest is not read on.
-        if (counted == layoutChildLimit) return false;
+        // A menu longer than any in earnest is not read on (and the array is still closed:
+        // each level open holds memory of the reader's).
+        if (counted == layoutChildLimit) {
+            fine = false;
+            break;
+        }
         QDBusVariant child;
         argument >> child;
         const QVariant value = child.variant();
