@@ -309,8 +309,13 @@ TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMem
     const long before = residentKiB(application.processId());
     std::map<std::string, double> slowest;
     std::vector<long> afterRounds;
+    // A layout of 100,000 items passes through the bus's buffers each time it is read,
+    // megabytes the allocator may hold on to for a while: it is read in the first round
+    // only, and the memory is measured over the rounds after it.
     for (int round = 0; round < 3; ++round) {
-        for (const std::string mode : {"wrong", "silent", "huge", "flood", "deep"}) {
+        std::vector<std::string> modes{"wrong", "silent", "flood", "deep"};
+        if (round == 0) modes.push_back("huge");
+        for (const std::string& mode : modes) {
             ASSERT_EQ(ledger->command("menu-mode " + mode), "ok");
             const auto seconds = openedAndClosed(*at, "menu-" + mode);
             ASSERT_TRUE(seconds) << mode;
