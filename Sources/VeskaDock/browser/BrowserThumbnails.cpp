@@ -1,5 +1,6 @@
 #include "VeskaDock/browser/BrowserThumbnails.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 
 #include "Platform/IconProvider.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/BoundedFiles.h"
 
 namespace veskadock {
 
@@ -51,11 +53,42 @@ std::string BrowserThumbnails::cacheFile(const std::string& cacheHome, const std
     return cacheHome + "/thumbnails/" + (large ? "large/" : "normal/") + digest.toStdString() + ".png";
 }
 
+bool BrowserThumbnails::wholeChunks(std::string_view png) {
+    constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.starts_with(signature)) return false;
+    std::size_t at = signature.size();
+    while (png.size() - at >= 12) {
+        std::uint32_t length = 0;
+        for (std::size_t index = 0; index < 4; ++index)
+            length = length << 8 | static_cast<unsigned char>(png[at + index]);
+        const std::string_view type = png.substr(at + 4, 4);
+        // The length, the type and the check around the data.
+        if (length > png.size() - at - 12) return false;
+        at += 12 + std::size_t(length);
+        if (type == "IEND") return true;
+    }
+    return false;
+}
+
 QImage BrowserThumbnails::fromCache(const std::string& file, const std::string& uri, std::int64_t modified) {
-    QImageReader reader(QString::fromStdString(file), "png");
+    // Anyone may write the cache. The decoder takes a chunk's length as it is written and
+    // allocates it before it reads: a file of a few bytes could make it ask for gigabytes.
+    const platform::x11::BoundedRead read = platform::x11::readBoundedFile(file, largestFile);
+    if (read.kind != platform::x11::BoundedRead::Kind::ok || !wholeChunks(read.bytes)) return {};
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(read.bytes.data(), static_cast<qsizetype>(read.bytes.size())));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    // A picture that claims more than a thumbnail's size is not decoded at all, and one
+    // whose header understates it stops at a thumbnail's buffer.
+    const auto fits = [](QSize size) {
+        return size.isValid() && size.width() <= largestThumbnail && size.height() <= largestThumbnail;
+    };
+    if (!fits(reader.size())) return {};
+    reader.setAllocationLimit(1);
     // Its texts are read with the picture: the reader's own look ahead splits keys at ":".
     QImage picture = reader.read();
-    if (picture.isNull()) return {};
+    if (picture.isNull() || !fits(picture.size())) return {};
     // Made from another file, or from this one before it changed: not this file's.
     if (picture.text(QStringLiteral("Thumb::URI")).toStdString() != uri) return {};
     bool number = false;

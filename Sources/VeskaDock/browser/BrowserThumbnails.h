@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -51,8 +52,18 @@ public:
     // Where the cache keeps the picture of `uri`: "<cacheHome>/thumbnails/normal" (128
     // pixels) or "large" (256), then the MD5 of the address in hex and ".png".
     static std::string cacheFile(const std::string& cacheHome, const std::string& uri, bool large);
+    // The widest and tallest picture the cache folders read hold ("large"), and the most
+    // bytes of a file of theirs that is read.
+    static constexpr int largestThumbnail = 256;
+    static constexpr long long largestFile = 4LL * 1024 * 1024;
+
+    // Whether the bytes are a PNG of whole chunks, each no longer than the file, up to
+    // its end chunk.
+    static bool wholeChunks(std::string_view png);
+
     // The cached picture when it was made from this address at this modification time
-    // (its Thumb::URI and Thumb::MTime); null otherwise.
+    // (its Thumb::URI and Thumb::MTime) and is no larger than the cache's pictures are;
+    // null otherwise.
     static QImage fromCache(const std::string& file, const std::string& uri, std::int64_t modified);
     // The whole read of one picture, on any thread.
     static QImage read(const std::string& cacheHome, const std::string& path, std::int64_t modified, int pixels);

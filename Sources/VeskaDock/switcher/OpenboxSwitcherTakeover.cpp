@@ -191,17 +191,20 @@ OpenboxSwitcherTakeover::Cut OpenboxSwitcherTakeover::withoutCycling(const std::
 }
 
 std::optional<std::string> OpenboxSwitcherTakeover::withCyclingBack(const std::string& now, const Cut& cut) {
+    // The file as the cut left it takes every keybind back where it was: what it seems to
+    // bind now may be the cut's own doing (taking a keybind out can join the text around it
+    // into the start of a comment).
+    if (now == cut.written) {
+        std::string back = now;
+        // From the last, so that the earlier places stay where they were.
+        for (auto removal = cut.removed.rbegin(); removal != cut.removed.rend(); ++removal)
+            back.insert(std::min(removal->offset, back.size()), removal->text);
+        return back;
+    }
     std::vector<Removal> missing;
     for (const Removal& removal : cut.removed)
         if (!bound(now, removal.key)) missing.push_back(removal);
     if (missing.empty()) return now;
-    if (now == cut.written) {
-        std::string back = now;
-        // From the last, so that the earlier places stay where they were.
-        for (auto removal = missing.rbegin(); removal != missing.rend(); ++removal)
-            back.insert(std::min(removal->offset, back.size()), removal->text);
-        return back;
-    }
     std::string texts;
     for (const Removal& removal : missing) texts += removal.text;
     if (const std::size_t keyboard = now.find("<keyboard"); keyboard != std::string::npos)

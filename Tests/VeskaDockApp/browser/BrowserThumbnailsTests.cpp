@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -87,6 +88,38 @@ TEST_F(BrowserThumbnailsTest, TheCachedPictureIsUsedOnlyWhenItWasMadeFromTheFile
         {{QStringLiteral("Thumb::URI"), QString::fromStdString(uri)}, {QStringLiteral("Thumb::MTime"), mtime}});
     BrowserThumbnails thumbnails(reads, cacheHome());
     EXPECT_EQ(colourOf(settled(thumbnails, entry(file, 1700000000), 256)), QColor(Qt::green));
+}
+
+// Anyone may write the cache: a picture larger than a thumbnail, and a file whose chunks
+// claim more bytes than it holds (which the decoder would allocate before reading), are
+// refused; the same picture written well is used.
+TEST_F(BrowserThumbnailsTest, ACachedPictureThatNoThumbnailerMakesIsRefused) {
+    const std::string uri = "file:///photo.png";
+    const std::string cached = path("cached.png");
+    const auto written = [&](int side) {
+        QImage picture(side, side, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        picture.setText(QStringLiteral("Thumb::URI"), QString::fromStdString(uri));
+        picture.setText(QStringLiteral("Thumb::MTime"), QStringLiteral("5"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&buffer, "png"));
+        return bytes.toStdString();
+    };
+    const auto store = [&](const std::string& bytes) { std::ofstream(cached, std::ios::binary) << bytes; };
+    store(written(32));
+    EXPECT_FALSE(BrowserThumbnails::fromCache(cached, uri, 5).isNull()) << "a thumbnail as thumbnailers write it";
+    store(written(BrowserThumbnails::largestThumbnail + 1));
+    EXPECT_TRUE(BrowserThumbnails::fromCache(cached, uri, 5).isNull()) << "larger than any thumbnail";
+    // The first chunk after the header says it holds 1.6 GB.
+    std::string claiming = written(32);
+    claiming.replace(8, 4, std::string("\x60\x50\x00\x00", 4));
+    store(claiming);
+    EXPECT_FALSE(BrowserThumbnails::wholeChunks(claiming));
+    EXPECT_TRUE(BrowserThumbnails::fromCache(cached, uri, 5).isNull()) << "a chunk longer than the file";
+    EXPECT_TRUE(BrowserThumbnails::wholeChunks(written(32)));
+    EXPECT_FALSE(BrowserThumbnails::wholeChunks(written(32).substr(0, 60))) << "cut off before its end";
 }
 
 // A file changed under the same name never shows the picture of what it was: the new one
