@@ -1,3 +1,8 @@
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- Maximized windows beside a Dock ----------------------------------------------------
 
 // A window maximized on the display of a Dock at the edge it shares with the other display
@@ -40,3 +45,6 @@ TEST_F(EndToEndTest, AMaximizedWindowOnTheDisplayOfAnInnerEdgeDockLeavesItShown)
         "side-hidden-in-full-screen", [&] { return !shows(frames.at("Side")); }, prompt));
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test
