@@ -4664,6 +4664,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndLockedDockTests.inc"
 #include "EndToEndMaximizedWindowTests.inc"
 #include "EndToEndOverflowTests.inc"
+#include "EndToEndOwnWindowReservationTests.inc"
 #include "EndToEndSaveTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWhenHiddenTests.inc"
