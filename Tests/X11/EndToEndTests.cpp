@@ -4663,6 +4663,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndFolderDropSpaceTests.inc"
 #include "EndToEndLockedDockTests.inc"
 #include "EndToEndMaximizedWindowTests.inc"
+#include "EndToEndNearbyShareTests.inc"
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndOwnWindowReservationTests.inc"
 #include "EndToEndSaveTests.inc"

@@ -128,7 +128,7 @@ public:
         if (layout == "grid")
             r = geometry::gridFrame(index, columns(), iconSize(), w);
         else if (layout == "list")
-            r = geometry::listFrame(index, w);
+            r = geometry::listFrame(index, w, compact());
         else
             r = geometry::fan::frame(index, width());
         return QRectF(r.x, r.y - scroll_, r.w, r.h);
@@ -143,7 +143,7 @@ public:
             return {icon, QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30)};
         }
         if (layout == "list") {
-            const QRectF icon(cell.left() + 4, cell.top() + 3, 22, 22);
+            const QRectF icon(cell.left() + 4, cell.center().y() - 11, 22, 22);
             return {icon, QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height())};
         }
         // A fan row's icon steps right along each swing of eight.
@@ -445,7 +445,7 @@ protected:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown: {
                 const double row = layout == "grid"   ? iconSize() + 48
-                                   : layout == "list" ? geometry::listRowHeight
+                                   : layout == "list" ? geometry::listRowHeight(compact())
                                                       : geometry::fan::pitch;
                 const long page = geometry::pageStep(static_cast<int>(across), row, height());
                 step = event->key() == Qt::Key_PageUp ? -page : page;
@@ -544,11 +544,12 @@ private:
     }
     int columns() const { return geometry::columns(option(browser_.itemInUse(), "columns")); }
     double iconSize() const { return geometry::iconSize(option(browser_.itemInUse(), "iconSize")); }
+    bool compact() const { return on(browser_.itemInUse(), "compact"); }
     double contentHeight() const {
         const auto count = browser_.model().entries().size();
         const std::string layout = browser_.layoutWord();
         if (layout == "grid") return geometry::gridContentHeight(count, columns(), iconSize());
-        if (layout == "list") return static_cast<double>(count) * geometry::listRowHeight;
+        if (layout == "list") return static_cast<double>(count) * geometry::listRowHeight(compact());
         return geometry::fan::contentHeight(count);
     }
 
@@ -848,7 +849,8 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
     if (services_.thumbnailQueue) {
-        thumbnails_ = std::make_unique<BrowserThumbnails>(*services_.thumbnailQueue, services_.thumbnailCache);
+        thumbnails_ = std::make_unique<BrowserThumbnails>(*services_.thumbnailQueue, services_.thumbnailCache,
+                                                          services_.thumbnailer);
         thumbnails_->onReady([this] { area_->update(); });
     }
 
@@ -903,6 +905,10 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
             services_.store, *services_.actions, BrowserClipboardContext{services_.pasteboard, {}},
             BrowserInteractionContext::system(false), services_.cutSession, std::move(browser));
     }
+
+    if (services_.sharing)
+        sharing_ = std::make_unique<BrowserSharing>(*services_.sharing, services_.fileSystem,
+                                                    BrowserInteractionContext::system(false));
 
     reload();
     relayout();
@@ -1017,6 +1023,15 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
     }
     add("快速查看", any, [this] { showPreview(); });
     add("在访达中显示", any, [this, paths] { reveal(paths); });
+    const auto share = [&] {
+        std::unique_ptr<QAction> row =
+            sharing_ ? sharing_->menuItem(urls, BrowserInteractionContext::system(false), {}) : nullptr;
+        if (!row) return void(add(BrowserSharing::title.data(), false, [] {}));
+        row->setParent(&menu);
+        row->setObjectName(QStringLiteral("StackBrowserShare"));
+        menu.addAction(row.release());
+    };
+    if (!commands_) share();
     // The file verbs need the file queue; copy, cut and paste the clipboard too.
     if (commands_) {
         const auto verb = [this](const char* word) { return [this, word] { command(word); }; };
@@ -1026,6 +1041,7 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
             add("拷贝路径", any, verb("copyPath"));
         }
         add("创建副本", any, verb("duplicate"));
+        share();
         add("重新命名…", paths.size() == 1, verb("rename"));
         FileActions* actions = services_.actions;
         add("压缩", any, [actions, paths, self = QPointer<StackBrowserView>(this)] {

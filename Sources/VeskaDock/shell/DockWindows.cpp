@@ -13,6 +13,7 @@
 #include "Platform/linux/BoundedFiles.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/DesktopMembership.h"
+#include "Platform/linux/DetachedProcess.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/InstalledApplicationIdentity.h"
 #include "Platform/linux/XdgBaseDirectories.h"
@@ -23,6 +24,8 @@
 #include "VeskaDock/bar/RemovalLabel.h"
 #include "VeskaDock/bar/RemovalShrink.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/browser/DBusThumbnailer.h"
+#include "VeskaDock/browser/DesktopShareService.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDock/browser/QtPasteboard.h"
@@ -58,6 +61,7 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
+#include "VeskaDock/shell/KdeConnectDevices.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/UDisksEject.h"
 #include "VeskaDock/shell/VolumeEject.h"
@@ -70,7 +74,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -311,6 +317,18 @@ std::function<std::optional<std::string>(const std::string&)> volumeEject(std::s
     };
 }
 
+// The device of several that files dropped on the phone link go to: the user picks one
+// in a menu at the pointer.
+std::optional<std::size_t> pickNearbyDevice(const std::vector<NearbyDevices::Device>& devices) {
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("NearbyDeviceMenu"));
+    for (std::size_t index = 0; index < devices.size(); ++index)
+        menu.addAction(QString::fromStdString(devices[index].name))->setData(QVariant::fromValue(qulonglong(index)));
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen) return std::nullopt;
+    return static_cast<std::size_t>(chosen->data().toULongLong());
+}
+
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
@@ -324,6 +342,9 @@ struct BarActions {
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           // Headless, no volume is ever ejected: the system bus is not asked.
           volumes(services.backgroundTest ? nullptr : desktopVolumes(files, homeFolder, services.store.directory())),
+          // Headless, nothing is sent to a device: the session bus is not asked.
+          nearby(services.backgroundTest ? nullptr
+                                         : std::make_unique<KdeConnectDevices>(QDBusConnection::sessionBus())),
           spaces(WindowCreationDesktop::Services{
               services.platform.displays(), &services.platform.spaces(),
               [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
@@ -337,7 +358,8 @@ struct BarActions {
                         : [volumes = volumes](const std::string& path) { return volumes->volumeRoot(path); },
                     services.backgroundTest ? nullptr : volumeEject(volumes),
                     // A drop stops once the display it came from shows another Space.
-                    [this](const std::optional<std::string>& display) { return spaces.context(display); }}) {
+                    [this](const std::optional<std::string>& display) { return spaces.context(display); }, nearby.get(),
+                    pickNearbyDevice}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,
@@ -353,6 +375,7 @@ struct BarActions {
     NativeCellActivation activation;
     DockCellActions cells;
     std::shared_ptr<UDisksEject> volumes;
+    std::unique_ptr<NearbyDevices> nearby;
     // The Spaces the displays show, as the drops read them.
     WindowCreationDesktop spaces;
     StoreDockDrops drops;
@@ -783,11 +806,14 @@ public:
     using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
 
     StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
-                  ApplicationsFor applicationsFor, const DockWindowsFactory::Trash& trash)
+                  ApplicationsFor applicationsFor, const DockWindowsFactory::Trash& trash, NearbyDevices* nearby)
         : services_(services),
           fileSystem_(fileSystem),
           icons_(icons),
           applicationsFor_(std::move(applicationsFor)),
+          sharing_([](const std::vector<std::string>& argv) { return platform::x11::startDetachedProcess(argv, {}); },
+                   nearby, [&store = services.store](const std::string& message) { store.setMessage(message); }),
+          thumbnailer_(QDBusConnection::sessionBus(), services.scheduler),
           shelf_(services.scheduler) {
         // The file verbs run on the one file queue; without one the menu offers only Open.
         if (services.fileQueue)
@@ -843,7 +869,9 @@ public:
             made.pointer = &platform.pointerInput();
             made.thumbnailQueue = &shelf_.thumbnails();
             made.thumbnailCache = thumbnailCache();
+            made.thumbnailer = &thumbnailer_;
             made.bus = &platform.applicationBus();
+            made.sharing = &sharing_;
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -879,7 +907,9 @@ private:
     ApplicationsFor applicationsFor_;
     std::unique_ptr<FileActions> actions_;
     std::unique_ptr<QtPasteboard> pasteboard_;
-    // After the file verbs and the clipboard: its browsers go first.
+    DesktopShareService sharing_;
+    DBusThumbnailer thumbnailer_;
+    // After the file verbs, the clipboard, the sharing and the thumbnailer: its browsers go first.
     StackBrowserShelf shelf_;
     QPointer<StackBrowserView> open_;
 };
@@ -904,7 +934,7 @@ public:
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
-          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
+          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash, actions_.nearby.get()),
           newWindows_(services, actions_, bundleInfo),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
