@@ -126,12 +126,15 @@ protected:
     }
 
     // The Dock slid in at the bottom edge, its item still where it was a moment before.
+    // Along the bottom edge, as a hand does: a Dock that came up after the pointer got there
+    // is revealed by its next move.
     std::optional<Rect> reveal() {
-        pointerTo(screen.midX(), screen.maxY() - 1);
         std::optional<Rect> found, last;
+        int nudge = 0;
         const bool shown = eventually(
             "revealed",
             [&] {
+                pointerTo(screen.midX() + nudge++ % 2, screen.maxY() - 1);
                 last = std::exchange(found, item());
                 return found && last && std::abs(last->x - found->x) < 1 && std::abs(last->y - found->y) < 1;
             },

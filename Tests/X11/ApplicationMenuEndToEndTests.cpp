@@ -40,6 +40,7 @@ constexpr xcb_keysym_t a = 0x61;
 constexpr xcb_keysym_t e = 0x65;
 constexpr xcb_keysym_t n = 0x6e;
 constexpr xcb_keysym_t enter = 0xff0d;
+constexpr xcb_keysym_t escape = 0xff1b;
 }  // namespace keys
 
 // A running application that exports its own menus on the session bus: its item's menu
@@ -176,19 +177,33 @@ protected:
     }
 
     // A right click on the icon, then the menu once the client has answered the reads of its
-    // recent list and the bubble has not changed its size between two looks.
+    // recent list and the bubble has not changed its size between two looks. Each read of
+    // another application's menus may take 20 ms at most, by design: on a loaded machine the
+    // client can miss that, and the menu then opens without its rows. It is opened again
+    // then, as a user would.
     std::optional<Rect> openMenu(const Rect& at, const std::string& what, X11TestClient& client) {
-        const int before = reads(client);
         XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(at.midX()), static_cast<std::int16_t>(at.midY()), 0);
-        EXPECT_TRUE(connection.sync());
-        EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10));
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        EXPECT_TRUE(connection.sync());
-        if (!eventually(what, [&] { return bubbles().size() == 1 && reads(client) >= before + 3; }))
+        bool read = false;
+        for (int attempt = 0; attempt < 5 && !read; ++attempt) {
+            const int before = reads(client);
+            xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                                static_cast<std::int16_t>(at.midX()), static_cast<std::int16_t>(at.midY()), 0);
+            EXPECT_TRUE(connection.sync());
+            EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10));
+            xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+            xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+            EXPECT_TRUE(connection.sync());
+            if (!eventually(what, [&] { return bubbles().size() == 1; })) return std::nullopt;
+            read = waitUntil([&] { return reads(client) >= before + 3; }, 3);
+            if (read) break;
+            press({keys::escape});
+            if (::testing::Test::HasFatalFailure() || !waitUntil([&] { return bubbles().empty(); }, 10))
+                return std::nullopt;
+        }
+        if (!read) {
+            ADD_FAILURE() << what << ": the application's menus were never read in time";
             return std::nullopt;
+        }
         Rect shown{};
         double previous = -1;
         if (!eventually(what + "-settled", [&] {

@@ -346,13 +346,11 @@ TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
     pointerTo(grip->midX(), grip->midY());
     // The grip itself, not the Dock's window around it, is to take the press.
     EXPECT_TRUE(waitUntil([&] { return pointerOver(gripWindow); }, 10));
-    // Every window of the application but the grip and the name label before the click.
+    // The application's menus by their window type: a size filter also counted the name
+    // label, which hides on the press as the menu shows.
     auto others = [&] {
-        std::vector<Rect> found;
-        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-            if (!(window.root.w == 32 && window.root.h == 32) && window.root.w > 120 && window.root.h > 120)
-                found.push_back(window.root);
-        return found;
+        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(),
+                                              {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
     };
     const std::size_t before = others().size();
     press(true, 3);

@@ -32,6 +32,7 @@ void setWindowRole(QWindow& window, WindowRole role) {
         case WindowRole::tooltip: name = "_NET_WM_WINDOW_TYPE_TOOLTIP"; break;
         case WindowRole::notification: break;
         case WindowRole::dragImage: name = "_NET_WM_WINDOW_TYPE_DND"; break;
+        case WindowRole::dialog: name = "_NET_WM_WINDOW_TYPE_DIALOG"; break;
     }
     xcb_connection_t* connection = x11->connection();
     const xcb_atom_t type = intern(connection, "_NET_WM_WINDOW_TYPE");

@@ -8,7 +8,8 @@ namespace platform::x11 {
 
 // The one role a created window of ours has for the window manager, the compositor and
 // accessibility tools. Qt's flags name only some, and add their own beside the one asked.
-enum class WindowRole { popupMenu, dropdownMenu, tooltip, notification, dragImage };
+// A panel of controls that takes the keyboard (the stack browser, the switcher) is a dialog.
+enum class WindowRole { popupMenu, dropdownMenu, tooltip, notification, dragImage, dialog };
 
 // Names `window`'s role in _NET_WM_WINDOW_TYPE, replacing what Qt wrote; call it after the
 // window is created and before each map (Qt may make the window anew). Nothing off X11.

@@ -336,13 +336,9 @@ void DockBubbleMenu::rebuild() {
             break;
         }
         level.setRows(bubbleMenuRows(*level.menu(), option_), true);
-        // Re-sized around its anchor: the tip, or the top-left corner of a submenu.
-        if (i == 0)
-            level.place(menus_.services_.measure);
-        else {
-            const ViewSize body = bubbleGeometry::bodySize(level.rows(), menus_.services_.measure);
-            level.frame = {level.frame.minX(), level.frame.maxY() - body.h, body.w, body.h};
-        }
+        // Re-sized around its anchor: the tip, or the top-left corner of a submenu; new
+        // rows too wide for the widest panel wrap as they would have when it opened.
+        level.place(menus_.services_.measure);
         if (surfaces_[i]) surfaces_[i]->show();
     }
 }

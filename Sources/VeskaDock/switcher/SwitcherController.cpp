@@ -36,8 +36,6 @@ namespace veskadock {
 
 namespace {
 
-constexpr int badAccess = 10;
-
 // The main row's digits 1 to 9 by key code.
 std::optional<int> digit(std::int64_t keyCode) {
     switch (keyCode) {
@@ -54,17 +52,7 @@ std::optional<int> digit(std::int64_t keyCode) {
     }
 }
 
-const std::string triggerKey{zavorovu::PreferenceKeys::displaySwitcher};
-const std::string coachKey{zavorovu::PreferenceKeys::displaySwitcherCoachShown};
 const std::string notesKey{zavorovu::PreferenceKeys::displaySwitcherContentsNotes};
-
-std::string titleOf(const SwitcherWindow& window) { return window.title.empty() ? window.appName : window.title; }
-
-zavorovu::Point centre(const zavorovu::Rect& rect) { return {rect.x + rect.w / 2, rect.y + rect.h / 2}; }
-
-zavorovu::Rect offsetBy(const zavorovu::Rect& rect, zavorovu::Point offset) {
-    return {rect.x + offset.x, rect.y + offset.y, rect.w, rect.h};
-}
 
 // A decimal count with an optional sign; 0 for anything else.
 int count(const std::optional<std::string>& text) {
@@ -100,43 +88,6 @@ void wrap(SwitcherState& state, int step) {
 }
 
 }  // namespace
-
-std::string switcherModifierText(platform::ModifierFlags modifiers) {
-    using platform::Modifier;
-    // The one modifier table: Command is Ctrl, Option Alt, Control Super.
-    const std::pair<Modifier, const char*> order[] = {{Modifier::command, "Ctrl"},
-                                                      {Modifier::option, "Alt"},
-                                                      {Modifier::control, "Super"},
-                                                      {Modifier::shift, "Shift"}};
-    std::string made;
-    for (const auto& [modifier, name] : order)
-        if (modifiers.contains(modifier)) made += (made.empty() ? "" : "+") + std::string(name);
-    return made;
-}
-
-std::string switcherShortcutText(const SwitcherShortcut& shortcut) {
-    const std::string modifiers = switcherModifierText(shortcut.modifiers);
-    return (modifiers.empty() ? "" : modifiers + "+") + (shortcut.keyName == "grave" ? "`" : shortcut.keyName);
-}
-
-std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>& preference) {
-    if (preference == "option") return SwitcherTrigger::option;
-    if (preference == "command") return SwitcherTrigger::command;
-    return std::nullopt;
-}
-
-struct SwitcherController::Move {
-    SwitcherWindow window;
-    SwitcherDisplay from;
-    SwitcherDisplay to;
-    zavorovu::Rect destination;
-    zavorovu::Rect original;
-    bool wasMinimized = false;
-    // Toward the display the window comes from (bring) or goes to (send), scaled to the
-    // display the switcher is on.
-    zavorovu::Point offset;
-    bool reduceMotion = false;
-};
 
 SwitcherController::SwitcherController(Environment environment)
     : environment_(std::move(environment)), motion_(environment_.scheduler, model_, [this] {
@@ -189,174 +140,6 @@ void SwitcherController::stop() {
     pendingBackgroundRefresh_.cancel();
     started_ = false;
     applied_.reset();
-}
-
-void SwitcherController::apply(const std::optional<std::string>& preference) {
-    if (environment_.backgroundTest) return;
-    const std::optional<SwitcherTrigger> wanted = switcherTrigger(preference);
-    // The same trigger again changes nothing, a stand-in Alt+Tab included.
-    if (applied_ && *applied_ == wanted) return;
-    applied_ = wanted;
-    close();
-    unregisterHotKeys();
-    disarmCommand();
-    status_.unavailable = false;
-    status_.taken = false;
-    if (!wanted) return;
-    if (*wanted == SwitcherTrigger::command) {
-        if (armCommand()) {
-            trigger_ = SwitcherTrigger::command;
-            model_.trigger = trigger_;
-            model_.triggerKey = switcherModifierText(triggerModifiers());
-            registered_ = SwitcherTrigger::command;
-            schedulePrewarm(prewarmDelay);
-            return;
-        }
-        status_.unavailable = true;
-    }
-    trigger_ = SwitcherTrigger::option;
-    model_.trigger = trigger_;
-    if (armOption()) registered_ = SwitcherTrigger::option;
-    // The footer names the modifier to let go.
-    model_.triggerKey = switcherModifierText(triggerModifiers());
-    schedulePrewarm(prewarmDelay);
-}
-
-void SwitcherController::choose(const std::optional<std::string>& value) {
-    if (!environment_.setPreference) return;
-    if (value == "command" && !environment_.platform.accessibility().isProcessTrusted()) {
-        // Written once the permission arrives.
-        status_.pendingCommand = true;
-        environment_.platform.permissions().request(platform::Permission::accessibility);
-        return;
-    }
-    status_.pendingCommand = false;
-    environment_.setPreference(triggerKey, value == "off" ? std::nullopt : value);
-}
-
-SwitcherShortcut SwitcherController::altTab() {
-    return {tabKey, "Tab", platform::ModifierFlags(platform::Modifier::option)};
-}
-
-const std::vector<SwitcherShortcut>& SwitcherController::optionCandidates() {
-    using platform::Modifier;
-    static const std::vector<SwitcherShortcut> candidates{
-        {tabKey, "Tab", platform::ModifierFlags(Modifier::control)},
-        {graveKey, "grave", platform::ModifierFlags(Modifier::control)},
-        {graveKey, "grave", platform::ModifierFlags(Modifier::option)},
-        {tabKey, "Tab", Modifier::control | Modifier::option},
-    };
-    return candidates;
-}
-
-bool SwitcherController::wmBinds(const SwitcherShortcut& shortcut) const {
-    if (!environment_.takeover) return false;
-    return environment_.takeover->binds(shortcut.modifiers, shortcut.keyName) ||
-           environment_.takeover->binds(shortcut.modifiers | platform::Modifier::shift, shortcut.keyName);
-}
-
-SwitcherShortcut SwitcherController::optionShortcut() const {
-    for (const SwitcherShortcut& candidate : optionCandidates())
-        if (!wmBinds(candidate)) return candidate;
-    return optionCandidates().front();
-}
-
-platform::ModifierFlags SwitcherController::triggerModifiers() const {
-    return (held_ ? held_->modifiers : altTab().modifiers).without(platform::Modifier::shift);
-}
-
-bool SwitcherController::grab(const SwitcherShortcut& shortcut, bool logTaken) {
-    const std::pair<std::uint32_t, platform::ModifierFlags> table[] = {
-        {forwardID, shortcut.modifiers},
-        {backwardID, shortcut.modifiers | platform::Modifier::shift},
-    };
-    held_ = shortcut;
-    for (const auto& [id, modifiers] : table) {
-        if (std::find(hotKeys_.begin(), hotKeys_.end(), id) != hotKeys_.end()) continue;
-        if (environment_.platform.globalHotKeys().registerHotKey({signature, id}, {shortcut.keyCode, modifiers})) {
-            hotKeys_.push_back(id);
-            continue;
-        }
-        if (!logTaken) continue;
-        status_.taken = true;
-        if (environment_.log) environment_.log(ActivationLogMessage::switcherShortcutTaken(badAccess));
-    }
-    return std::find(hotKeys_.begin(), hotKeys_.end(), forwardID) != hotKeys_.end();
-}
-
-bool SwitcherController::armOption() {
-    // The window manager's own bindings are passed over; of the rest, the first another
-    // program does not hold already.
-    std::vector<SwitcherShortcut> free;
-    for (const SwitcherShortcut& candidate : optionCandidates())
-        if (!wmBinds(candidate)) free.push_back(candidate);
-    if (free.empty()) free.push_back(optionCandidates().front());
-    for (std::size_t index = 0; index < free.size(); ++index) {
-        const bool last = index + 1 == free.size();
-        if (grab(free[index], last)) return true;
-        // The last keeps whichever direction it had.
-        if (last) return !hotKeys_.empty();
-        unregisterHotKeys();
-    }
-    return false;
-}
-
-bool SwitcherController::armCommand() {
-    if (!environment_.takeover) {
-        // No window manager whose binding we could turn off: Alt+Tab is ours only where
-        // nobody holds it, its own Alt+Tab turned off by the user.
-        if (grab(altTab(), false) && hotKeys_.size() == 2) {
-            commandArmed_ = true;
-            return true;
-        }
-        unregisterHotKeys();
-        return false;
-    }
-    // A binding that did not go off is a failed arming; whatever went off comes back.
-    if (!environment_.takeover->disable()) {
-        environment_.takeover->restore();
-        return false;
-    }
-    commandArmed_ = true;
-    grab(altTab(), false);
-    if (hotKeys_.size() < 2) {
-        // Until the window manager has read its settings again it still holds the keys.
-        std::weak_ptr<SwitcherController*> weak = self_;
-        retry_ = environment_.scheduler.after(grabRetry, "switcher.grab", [weak] {
-            if (auto self = weak.lock()) (*self)->retryGrabs(grabRetries - 1);
-        });
-    }
-    return true;
-}
-
-void SwitcherController::retryGrabs(int left) {
-    if (!commandArmed_) return;
-    if (grab(altTab(), left == 0) && hotKeys_.size() == 2) return;
-    if (left == 0) return;
-    std::weak_ptr<SwitcherController*> weak = self_;
-    retry_ = environment_.scheduler.after(grabRetry, "switcher.grab", [weak, left] {
-        if (auto self = weak.lock()) (*self)->retryGrabs(left - 1);
-    });
-}
-
-void SwitcherController::disarmCommand() {
-    retry_.cancel();
-    if (!commandArmed_) return;
-    commandArmed_ = false;
-    if (environment_.takeover) environment_.takeover->restore();
-}
-
-void SwitcherController::unregisterHotKeys() {
-    for (const std::uint32_t id : hotKeys_) environment_.platform.globalHotKeys().unregisterHotKey({signature, id});
-    hotKeys_.clear();
-    held_.reset();
-    registered_.reset();
-}
-
-void SwitcherController::accessibilityChanged(bool trusted) {
-    if (!trusted || !status_.pendingCommand) return;
-    status_.pendingCommand = false;
-    if (environment_.setPreference) environment_.setPreference(triggerKey, std::string("command"));
 }
 
 void SwitcherController::hotKey(std::uint32_t id) {
@@ -710,29 +493,6 @@ void SwitcherController::prewarm() {
     environment_.panel.prewarm(model, frame);
 }
 
-void SwitcherController::offerCoachMark() {
-    if (!environment_.preference || !environment_.setPreference || !environment_.showCoachMark) return;
-    const std::optional<std::vector<SwitcherDisplay>> displays = this->displays();
-    if (!displays || displays->size() < 2) return;
-    if (environment_.setupPending && environment_.setupPending()) return;
-    if (environment_.preference(triggerKey) || environment_.preference(coachKey)) return;
-    if (runningConflict() || !environment_.takeover) return;
-    bool aboveOrBelow = false;
-    const auto flip = environment_.platform.displays().coordinateFlip();
-    const auto pointer = flip ? flip->windowServerPoint(environment_.platform.pointerInput().location())
-                              : std::optional<zavorovu::Point>{};
-    if (const auto here = SwitcherInventory::pointerDisplay(*displays, pointer)) {
-        SwitcherState state(*displays, *here, SwitcherFeatures::all(), {1440, 900});
-        aboveOrBelow = state.neighbor(*here, -1).has_value() || state.neighbor(*here, 1).has_value();
-    }
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (!environment_.showCoachMark(aboveOrBelow, [weak] {
-            if (auto self = weak.lock()) (*self)->choose(std::string("command"));
-        }))
-        return;
-    environment_.setPreference(coachKey, std::string("1"));
-}
-
 void SwitcherController::poll() {
     if (!open_) return;
     modifiersChanged(environment_.platform.keyboardGrab().heldModifiers());
@@ -982,21 +742,6 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
     }
 }
 
-void SwitcherController::commitToast(const SwitcherState& state, const SwitcherItem& item) {
-    if (!environment_.toast || !item.window) return;
-    const SwitcherWindow& window = *item.window;
-    const std::string title = titleOf(window);
-    if (item.display != state.here) {
-        const SwitcherDisplay* display = state.display(item.display);
-        environment_.toast->show(
-            zavorovu::LF("Switched to \u201c%@\u201d on %@", {title, display ? display->shortName : ""}));
-    } else if (window.state == SwitcherWindowState::minimized) {
-        environment_.toast->show(zavorovu::LF("Restored \u201c%@\u201d", {title}));
-    } else if (window.state == SwitcherWindowState::hidden) {
-        environment_.toast->show(zavorovu::LF("Showed \u201c%@\u201d", {title}));
-    }
-}
-
 void SwitcherController::close() {
     if (!open_) return;
     open_ = false;
@@ -1073,196 +818,6 @@ void SwitcherController::pointerMoved(zavorovu::Point location) {
     }
     if (std::hypot(location.x - hoverOrigin_->x, location.y - hoverOrigin_->y) > hoverDistance)
         model_.hoverArmed = true;
-}
-
-// ---- Bringing and sending windows between displays
-
-namespace {
-
-platform::Task<void> moveBackTask(SwitcherMoves& moves, SwitcherWindow moved, zavorovu::Rect original,
-                                  bool minimizeAgain) {
-    co_await moves.move(moved, original);
-    // A bring of a minimized window is undone all the way, even when the move back failed.
-    if (minimizeAgain) {
-        moved.bounds = original;
-        co_await moves.minimize(moved);
-    }
-}
-
-}  // namespace
-
-SwitcherController::Move SwitcherController::prepare(const SwitcherWindow& window, const SwitcherDisplay& from,
-                                                     const SwitcherDisplay& to, bool bringing,
-                                                     bool reduceMotion) const {
-    Move move;
-    move.window = window;
-    move.from = from;
-    move.to = to;
-    move.reduceMotion = reduceMotion;
-    move.destination = SwitcherMoves::destination(window.bounds, from.visible, to.visible);
-    move.original = window.bounds;
-    move.wasMinimized = bringing && window.state == SwitcherWindowState::minimized;
-    const SwitcherDisplay& here = bringing ? to : from;
-    const SwitcherDisplay& other = bringing ? from : to;
-    const zavorovu::Point a = centre(other.desk);
-    const zavorovu::Point b = centre(here.desk);
-    const double length = std::max(std::hypot(a.x - b.x, a.y - b.y), 1.0);
-    move.offset = {(a.x - b.x) / length * 0.85 * here.desk.w, (a.y - b.y) / length * 0.95 * here.desk.h};
-    return move;
-}
-
-void SwitcherController::bring(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
-                               bool reduceMotion) {
-    Move move = prepare(window, from, to, true, reduceMotion);
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
-        platform::start(environment_.scheduler, runBring(weak, std::move(move), std::nullopt));
-        return;
-    }
-    platform::Scheduler* scheduler = &environment_.scheduler;
-    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
-        platform::start(*scheduler, runBring(weak, move, std::move(image)));
-    });
-}
-
-void SwitcherController::send(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
-                              bool reduceMotion) {
-    Move move = prepare(window, from, to, false, reduceMotion);
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
-        platform::start(environment_.scheduler, runSend(weak, std::move(move), std::nullopt));
-        return;
-    }
-    platform::Scheduler* scheduler = &environment_.scheduler;
-    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
-        platform::start(*scheduler, runSend(weak, move, std::move(image)));
-    });
-}
-
-platform::Task<void> SwitcherController::runBring(std::weak_ptr<SwitcherController*> weak, Move move,
-                                                  std::optional<QImage> image) {
-    auto self = weak.lock();
-    if (!self || !(*self)->environment_.moves) co_return;
-    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
-    SwitcherMoves& moves = *(*self)->environment_.moves;
-    std::unique_ptr<SwitcherFlight> flight;
-    if (image && (*self)->environment_.flights) {
-        // The picture comes in from the side of the display the window leaves.
-        const zavorovu::Rect start = offsetBy(move.destination, move.offset);
-        flight = (*self)->environment_.flights->create(start, std::move(image));
-        flight->fly(start, move.destination, bringFlight, SwitcherTiming::easeOut);
-        self.reset();
-        co_await scheduler.sleep(bringFlight);
-    }
-    self.reset();
-    // The real window moves under the landed picture.
-    const WindowActionResult result = co_await moves.move(move.window, move.destination);
-    flight.reset();
-    self = weak.lock();
-    if (self) (*self)->finishBring(move, result);
-}
-
-void SwitcherController::finishBring(const Move& move, const WindowActionResult& result) {
-    const std::string title = titleOf(move.window);
-    if (result.kind != WindowActionResult::Kind::performed) {
-        if (environment_.toast) environment_.toast->show(zavorovu::LF("Couldn\u2019t move \u201c%@\u201d", {title}));
-        if (environment_.log) environment_.log(ActivationLogMessage::switcherBring(move.window.pid, result.text()));
-        return;
-    }
-    SwitcherWindow moved = move.window;
-    moved.bounds = move.destination;
-    moved.state = move.window.state == SwitcherWindowState::fullScreen ? move.window.state : std::nullopt;
-    moved.minimizedOwner.reset();
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (environment_.moves) platform::start(environment_.scheduler, environment_.moves->focus(moved));
-    if (environment_.flights) platform::start(environment_.scheduler, highlight(weak, move.destination));
-    if (!environment_.toast) return;
-    environment_.toast->show(zavorovu::LF("Moved \u201c%@\u201d here", {title}),
-                             [weak, moved, original = move.original, again = move.wasMinimized] {
-                                 if (auto self = weak.lock()) (*self)->moveBack(moved, original, again);
-                             });
-}
-
-platform::Task<void> SwitcherController::highlight(std::weak_ptr<SwitcherController*> weak, zavorovu::Rect frame) {
-    auto self = weak.lock();
-    if (!self || !(*self)->environment_.flights) co_return;
-    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
-    std::unique_ptr<SwitcherFlight> flight = (*self)->environment_.flights->create(frame, std::nullopt);
-    flight->orderFront();
-    flight->fade(landingFade);
-    self.reset();
-    co_await scheduler.sleep(landingFade);
-}
-
-platform::Task<void> SwitcherController::runSend(std::weak_ptr<SwitcherController*> weak, Move move,
-                                                 std::optional<QImage> image) {
-    auto self = weak.lock();
-    if (!self || !(*self)->environment_.moves) co_return;
-    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
-    SwitcherMoves& moves = *(*self)->environment_.moves;
-    WindowActionResult result;
-    if (image && (*self)->environment_.flights) {
-        // The picture covers the old place while the real window leaves, then flies off.
-        std::unique_ptr<SwitcherFlight> flight = (*self)->environment_.flights->create(move.original, std::move(image));
-        flight->orderFront();
-        self.reset();
-        result = co_await moves.move(move.window, move.destination);
-        flight->fly(move.original, offsetBy(move.original, move.offset), sendFlight, SwitcherTiming::easeIn);
-        co_await scheduler.sleep(sendFlight);
-    } else {
-        self.reset();
-        result = co_await moves.move(move.window, move.destination);
-    }
-    self = weak.lock();
-    if (self) (*self)->finishSend(move, result);
-}
-
-void SwitcherController::finishSend(const Move& move, const WindowActionResult& result) {
-    if (!environment_.toast) return;
-    const std::string title = titleOf(move.window);
-    if (result.kind != WindowActionResult::Kind::performed) {
-        environment_.toast->show(zavorovu::LF("Couldn\u2019t move \u201c%@\u201d", {title}));
-        return;
-    }
-    SwitcherWindow moved = move.window;
-    moved.bounds = move.destination;
-    std::weak_ptr<SwitcherController*> weak = self_;
-    environment_.toast->show(zavorovu::LF("Sent \u201c%@\u201d to %@", {title, move.to.shortName}),
-                             [weak, moved, original = move.original] {
-                                 if (auto self = weak.lock()) (*self)->moveBack(moved, original, false);
-                             });
-}
-
-void SwitcherController::moveBack(SwitcherWindow moved, zavorovu::Rect original, bool minimizeAgain) {
-    if (!environment_.moves) return;
-    platform::start(environment_.scheduler,
-                    moveBackTask(*environment_.moves, std::move(moved), original, minimizeAgain));
-}
-
-platform::Task<void> SwitcherController::runClose(std::weak_ptr<SwitcherController*> weak, SwitcherWindow window) {
-    auto self = weak.lock();
-    if (!self) co_return;
-    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
-    SwitcherMoves* moves = (*self)->environment_.moves;
-    self.reset();
-    WindowActionResult result = WindowActionResult::failed(WindowActionFailure::unsupported);
-    if (moves) result = co_await moves->close(window);
-    self = weak.lock();
-    const bool reduced = self && (*self)->model_.reduceMotion;
-    self.reset();
-    // The card fades out meanwhile.
-    co_await scheduler.sleep(reduced ? closeFadeReduced : closeFade);
-    self = weak.lock();
-    if (!self || !(*self)->open_) co_return;
-    SwitcherController& controller = **self;
-    controller.model_.closing.erase(window.id);
-    if (result.kind == WindowActionResult::Kind::performed && controller.model_.state) {
-        controller.model_.state->remove(std::set<std::uint32_t>{window.id});
-        controller.model_.thumbnails.erase(window.id);
-        if (controller.environment_.thumbnails) controller.environment_.thumbnails->forget({window.id});
-    }
-    // A failed close only stops the fade: the card stays.
-    controller.environment_.panel.update(controller.model_);
 }
 
 }  // namespace veskadock

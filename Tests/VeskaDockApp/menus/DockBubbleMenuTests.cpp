@@ -241,6 +241,31 @@ TEST_F(DockBubbleMenuTest, MenuChangesRebuildOncePerTurn) {
     EXPECT_EQ(bubble->levels().front()->rows().size(), 6u);
 }
 
+// A submenu whose rows arrive while it is open (profiles read after it showed "Reading")
+// wraps a notice too wide for the widest panel as it would have on opening, rather than
+// losing the notice's middle.
+TEST_F(DockBubbleMenuTest, ASubmenuRebuiltOpenWrapsANoticeTooWideForThePanel) {
+    const auto sub = DockMenu::make({DockMenuItem::button("Reading", {}, false)});
+    const auto bubble = DockBubbleMenu::make(menus, DockMenu::make({DockMenuItem::menu("Profiles", sub)}), false);
+    bubble->present({opening.x, opening.y, 0, 0}, std::nullopt, zavorovu::Edge::bottom, area, {});
+    bubble->key(MenuKeyPress{MenuKey::down, {}, {}, 0});
+    bubble->key(MenuKeyPress{MenuKey::right, {}, {}, 0});
+    ASSERT_EQ(bubble->levels().size(), 2u);
+    const Rect before = bubble->levels()[1]->frame;
+
+    sub->items = {DockMenuItem::button("Can't Read Profiles. Open the Browser and Try Again, which is long", {}, false)};
+    bubble->scheduleRebuild();
+    scheduler.runPending();
+    ASSERT_EQ(bubble->levels().size(), 2u);
+    const BubbleMenuLevel& level = *bubble->levels()[1];
+    ASSERT_EQ(level.rows().size(), 1u);
+    EXPECT_GT(level.rows()[0].lines, 1);
+    EXPECT_EQ(level.frame.w, bubbleGeometry::maximumWidth);
+    EXPECT_EQ(level.frame.h, bubbleGeometry::bodySize(level.rows(), services().measure).h);
+    EXPECT_EQ(level.frame.minX(), before.minX()) << "it keeps its top-left corner";
+    EXPECT_EQ(level.frame.maxY(), before.maxY());
+}
+
 TEST_F(DockBubbleMenuTest, WithoutTheKeyboardEscapeIsStillHeardAndLetGoWhenTheMenuCloses) {
     std::function<void()> escape;
     int released = 0;

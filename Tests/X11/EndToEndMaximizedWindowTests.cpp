@@ -1,3 +1,8 @@
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- Maximized windows beside a Dock ----------------------------------------------------
 
 // A window maximized on the display of a Dock at the edge it shares with the other display
@@ -71,3 +76,6 @@ TEST_F(EndToEndTest, AWindowMaximizedBesideAnInnerEdgeDockIsShrunkClearOfIt) {
 
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test

@@ -1,3 +1,9 @@
+#include "X11/EndToEndFixture.h"
+#include "X11/EndToEndSwitcherFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- What the switcher's takeover leaves of openbox's settings ----------------------------
 
 // openbox's settings kept in a dotfiles folder, rc.xml a link to them, as many users have
@@ -260,3 +266,6 @@ TEST_P(EndToEndSwitcherMutterTest, DISABLED_AltTabIsTheSwitchersWhileItRunsAndGN
 }
 
 INSTANTIATE_TEST_SUITE_P(HowItEnds, EndToEndSwitcherMutterTest, ::testing::Values("quit", "killed"));
+
+}  // namespace
+}  // namespace platform::test

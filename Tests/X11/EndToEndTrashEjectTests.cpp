@@ -1,3 +1,9 @@
+#include "X11/EndToEndDropFixture.h"
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- Volumes dropped on the Trash ------------------------------------------------------
 
 // UDisks2 on the application's system bus, as far as an eject asks it: one removable
@@ -93,3 +99,6 @@ TEST_F(EndToEndDropTest, AStickDroppedOnTheTrashIsEjectedThroughUDisks) {
     EXPECT_FALSE(mounted());
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test

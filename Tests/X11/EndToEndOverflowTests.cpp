@@ -1,5 +1,10 @@
-// The overflow browser's entries as a user meets them: included at the end of
-// EndToEndTests.cpp, whose fixtures it uses.
+// The overflow browser's entries as a user meets them.
+
+#include "X11/EndToEndFixture.h"
+#include "X11/EndToEndMenuFixture.h"
+
+namespace platform::test {
+namespace {
 
 // A right click on an entry of the overflow browser opens that item's own menu above the
 // entry, as its icon's menu on the bar would open; Escape closes it.
@@ -54,3 +59,6 @@ TEST_P(EndToEndMenuTest, ARightClickOnAnOverflowEntryOpensItsItemsMenu) {
     lines << log.rdbuf();
     EXPECT_NE(lines.str().find("menu-shown frame="), std::string::npos) << lines.str();
 }
+
+}  // namespace
+}  // namespace platform::test

@@ -1,3 +1,8 @@
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- The stack browser's file verbs ------------------------------------------------------
 
 // A list browser of a folder item "Names" with the files given, each holding its own name.
@@ -82,16 +87,19 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         if (!connection.sync()) return std::nullopt;
+        // Where it has settled: a menu read while it still takes its size or place puts the
+        // click on another row.
         std::optional<Rect> menu;
-        eventually(
+        const bool settled = eventually(
             "menu-shown",
             [&] {
+                const std::optional<Rect> previous = std::exchange(menu, std::nullopt);
                 for (const Rect& window : viewableWindows())
                     if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
-                return menu.has_value();
+                return menu && previous && *menu == *previous;
             },
             10);
-        return menu;
+        return settled ? menu : std::nullopt;
     }
 
     // The screen point of a row of a menu of `rows` rows of one height.
@@ -137,7 +145,11 @@ TEST_F(EndToEndBrowserFilesTest, ReturnRenamesTheSelectedFileAndNeverReplacesAno
     // Renames run one after the other: once this one has happened, the refused one has
     // had its turn.
     EXPECT_TRUE(eventually(
-        "renamed", [&] { return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"}; }, 10));
+        "renamed",
+        [&] {
+            return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"};
+        },
+        10));
     std::ifstream z(folder + "/z.txt"), b(folder + "/b.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(z), {}), "a.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "b.txt") << "the refused name replaced nothing";
@@ -155,8 +167,8 @@ TEST_F(EndToEndBrowserFilesTest, MoveToTrashAsksInTheBrowserAndMovesOnlyTheSelec
     ASSERT_TRUE(menu);
     screenshot("browser-menu");
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
-    // Path, Duplicate, Rename…, Compress, Move to Trash…, Paste.
-    click(menuRow(*menu, 12, 14));
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 13, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> asking;
     EXPECT_TRUE(eventually(
@@ -268,9 +280,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDraggedOutArrivesInAnotherApplicationAsACop
     if (HasFatalFailure()) return;
     ASSERT_TRUE(over) << "the drag reached the helper window";
     std::string received;
-    EXPECT_TRUE(eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
-    EXPECT_EQ(received, "received copy file://" + QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/")
-                                                          .toStdString());
+    EXPECT_TRUE(
+        eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
+    EXPECT_EQ(received, "received copy file://" +
+                            QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/").toStdString());
     EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a b.txt", "c.txt"})) << "nothing left the folder";
     EXPECT_TRUE(browserFrame("Names").has_value()) << "the browser stays open";
     terminate();
@@ -287,10 +300,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     const auto browser = openBrowser({"a.txt"});
     ASSERT_TRUE(browser);
     ASSERT_GT(browser->minX(), helper.maxX()) << "the browser is clear of the helper";
-    ASSERT_EQ(client->command("drag files " + QByteArray::fromStdString(elsewhere + "/report.txt")
-                                                  .toPercentEncoding("/")
-                                                  .toStdString()),
-              "ok");
+    ASSERT_EQ(
+        client->command("drag files " +
+                        QByteArray::fromStdString(elsewhere + "/report.txt").toPercentEncoding("/").toStdString()),
+        "ok");
     movePointer(screenAt(helper.minX() + 40, helper.minY() + 40));
     button(XCB_BUTTON_PRESS);
     if (HasFatalFailure()) return;
@@ -312,10 +325,12 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     std::string result;
     waitUntil([&] { return (result = client->command("dragged")) != "dragged running"; }, 10);
     EXPECT_EQ(result, "dragged copy");
-    EXPECT_TRUE(eventually("copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
+    EXPECT_TRUE(eventually(
+        "copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
     EXPECT_EQ(contentsOf(folder + "/report.txt"), "report");
     EXPECT_TRUE(std::filesystem::exists(elsewhere + "/report.txt")) << "the dropped file stays where it was";
-    EXPECT_TRUE(eventually("still-open", [&] { return browserFrame("Names").has_value(); }, 2));
+    EXPECT_TRUE(eventually(
+        "still-open", [&] { return browserFrame("Names").has_value(); }, 2));
     screenshot("dropped-into-browser");
     terminate();
 }
@@ -354,7 +369,7 @@ TEST_F(EndToEndBrowserFilesTest, GetInfoOpensTheSheetOfTheFileOverTheBrowser) {
     const std::vector<Rect> before = viewableWindows();
     const QImage earlier = grabScreen();
     // Open, Open With…, Get Info, …
-    click(menuRow(*menu, 2, 14));
+    click(menuRow(*menu, 2, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> sheet;
     // Once the file is read, the sheet grows to hold every row of it.
@@ -427,3 +442,309 @@ TEST_F(EndToEndBrowserFilesTest, CopyToCopiesTheSelectedFileIntoTheFolderChosen)
     EXPECT_EQ(contentsOf(folder + "/a.txt"), "a.txt") << "the original stays";
     terminate();
 }
+
+// The stack browser held on its Dock.
+
+// The browser of a folder lives as long as its Dock shows: the hot key that hides every
+// Dock closes it too.
+TEST_F(EndToEndBrowserFilesTest, TheBrowserClosesWhenItsDockIsHidden) {
+    const auto browser = openBrowser({"a.txt"});
+    ASSERT_TRUE(browser);
+    screenshot("browser-open");
+    // Off the Dock, so that no icon is magnified or named under the pointer.
+    movePointer({960, 540});
+    const auto browserShown = [&] {
+        for (const Rect& window : viewableWindows())
+            if (covers(window, *browser)) return true;
+        return false;
+    };
+    // Control, Alt, Super and D: show or hide every Dock.
+    chord({0xffe3, 0xffe9, 0xffeb, 0x64});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("browser-closed", [&] { return !browserShown(); })) << logged();
+    terminate();
+}
+
+// ---- The stack browser's verbs on names that are no text, and the desktop's services ----
+
+// A browser opened while another application's window has the keyboard.
+class EndToEndBrowserWindowsTest : public EndToEndBrowserDragTest {
+protected:
+    // The window that has the keyboard now.
+    xcb_window_t focused() {
+        XcbConnection& connection = desktop.connection();
+        const auto reply =
+            connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
+        return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    std::optional<xcb_window_t> browserWindow() {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == "Names") return window.window;
+        return std::nullopt;
+    }
+
+    bool keyboardInBrowser() {
+        const auto window = browserWindow();
+        return window && focused() == *window;
+    }
+
+    // The helper takes the keyboard, as a window the user clicks does.
+    void helperTakesTheKeyboard() {
+        ASSERT_EQ(client->command("activate files"), "ok");
+        ASSERT_TRUE(eventually("helper-focused", [&] { return focused() == helperWindow; }));
+    }
+
+    // Where a window stands among the root's children, bottom first: its own place, or
+    // that of the frame around it.
+    std::optional<std::size_t> stackingPlace(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto tree =
+            connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), connection.root()).sequence);
+        if (!tree) return std::nullopt;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int index = 0; index < count; ++index) {
+            if (children[index] == window) return std::size_t(index);
+            auto inner =
+                connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), children[index]).sequence);
+            if (!inner) continue;
+            const xcb_window_t* below = xcb_query_tree_children(inner.get());
+            for (int at = 0; at < xcb_query_tree_children_length(inner.get()); ++at)
+                if (below[at] == window) return std::size_t(index);
+        }
+        return std::nullopt;
+    }
+
+    // A window of the application's that came up since `before`, at least that large.
+    std::optional<ProcessWindow> newWindow(const std::vector<Rect>& before, double width, double height) {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (std::find(before.begin(), before.end(), window.root) == before.end() && window.root.w > width &&
+                window.root.h > height)
+                return window;
+        return std::nullopt;
+    }
+};
+
+// The keyboard is the browser's once its information sheet closes, though another
+// application had it before, and again when the browser is clicked after another window
+// took it: Delete then asks about the browser's own selection.
+TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAndWhenClicked) {
+    openHelper();
+    if (HasFatalFailure()) return;
+    helperTakesTheKeyboard();
+    if (HasFatalFailure()) return;
+    const auto browser = openBrowser({"a.txt", "b.txt"});
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(eventually("keyboard-at-open", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    const std::vector<Rect> before = viewableWindows();
+    // Open, Open With…, Get Info, …
+    click(menuRow(*menu, 2, 15));
+    if (HasFatalFailure()) return;
+    std::optional<ProcessWindow> sheet;
+    ASSERT_TRUE(eventually("sheet-shown", [&] { return (sheet = newWindow(before, 400, 300)).has_value(); }));
+    press(0xff1b);  // Escape: the sheet closes
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("sheet-closed", [&] {
+        const std::vector<Rect> now = viewableWindows();
+        return std::find(now.begin(), now.end(), sheet->root) == now.end();
+    }));
+    EXPECT_TRUE(eventually("keyboard-back", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
+    // Held, not only given for a moment: the window manager's own hand-over comes meanwhile.
+    EXPECT_FALSE(waitUntil([&] { return !keyboardInBrowser(); }, 1.5)) << "focus on " << focused();
+    press(0xffff);  // Delete
+    if (HasFatalFailure()) return;
+    std::optional<Rect> asking;
+    ASSERT_TRUE(eventually("question-asked", [&] {
+        asking = browserFrame("Names");
+        return asking && asking->h > browser->h;
+    })) << "the browser asks about its own selection";
+    screenshot("browser-keys-after-sheet");
+
+    helperTakesTheKeyboard();
+    if (HasFatalFailure()) return;
+    click(row(*asking, 1));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("keyboard-taken", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a.txt", "b.txt"}));
+    terminate();
+}
+
+// Copy To…'s chooser comes up above the browser, which stays open behind it; closed, it
+// gives the browser the keyboard back.
+TEST_F(EndToEndBrowserWindowsTest, TheCopyToChooserComesAboveTheBrowserAndGivesTheKeyboardBack) {
+    openHelper();
+    if (HasFatalFailure()) return;
+    helperTakesTheKeyboard();
+    if (HasFatalFailure()) return;
+    const auto browser = openBrowser({"a.txt"});
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(eventually("keyboard-at-open", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
+    click(row(*browser, 0));
+    if (HasFatalFailure()) return;
+    // The Actions button at the footer's right, its menu: Open, Copy To…, Remove Reference,
+    // Move to Trash….
+    const zavorovu::Point actions{browser->maxX() - 57, primaryRoot.h - (browser->maxY() - 110)};
+    const std::vector<Rect> before = viewableWindows();
+    click(actions);
+    if (HasFatalFailure()) return;
+    std::optional<Rect> menu;
+    ASSERT_TRUE(eventually("actions-menu", [&] {
+        for (const Rect& window : viewableWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
+        return menu.has_value();
+    }));
+    click(menuRow(*menu, 1, 4));
+    if (HasFatalFailure()) return;
+    std::optional<ProcessWindow> chooser;
+    ASSERT_TRUE(eventually("chooser-shown", [&] { return (chooser = newWindow(before, 300, 200)).has_value(); }));
+    const auto browserID = browserWindow();
+    ASSERT_TRUE(browserID) << "the browser stays open";
+    std::optional<std::size_t> chooserPlace, browserPlace;
+    EXPECT_TRUE(eventually("chooser-above", [&] {
+        chooserPlace = stackingPlace(chooser->window);
+        browserPlace = stackingPlace(*browserID);
+        return chooserPlace && browserPlace && *chooserPlace > *browserPlace;
+    }));
+    screenshot("chooser-above-browser");
+    press(0xff1b);  // Escape: the chooser closes
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("chooser-closed", [&] { return !newWindow(before, 300, 200).has_value(); }));
+    EXPECT_TRUE(eventually("keyboard-back", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
+    terminate();
+}
+
+// Compress on a file whose name is no text makes the archive, the name kept as its bytes,
+// and the application goes on running.
+TEST_F(EndToEndBrowserFilesTest, CompressKeepsANameThatIsNoText) {
+    const std::string name = "\xe9t\xe9.txt";
+    const auto browser = openBrowser({name});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 12, 15));
+    if (HasFatalFailure()) return;
+    const std::string archive = folder + "/\xe9t\xe9.zip";
+    EXPECT_TRUE(eventually(
+        "compressed", [&] { return std::filesystem::exists(archive); }, 10));
+    EXPECT_TRUE(eventually("written", [&] {
+        return veskadock::test::zipNames(contentsOf(archive)) ==
+               std::optional(std::vector<veskadock::test::ZipName>{{name, false}});
+    }));
+    EXPECT_EQ(application.state(), QProcess::Running);
+    terminate();
+}
+
+// A file that cannot go to the Trash says why: here the Trash is a file, not a folder.
+TEST_F(EndToEndBrowserFilesTest, AFailedMoveToTrashTellsTheReason) {
+    const std::string share = directory.path().toStdString() + "/home/share";
+    std::filesystem::create_directories(share);
+    std::ofstream(share + "/Trash") << "not a folder";
+    const auto browser = openBrowser({"a.txt"});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    click(menuRow(*menu, 13, 15));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "question-asked",
+        [&] {
+            const auto asking = browserFrame("Names");
+            return asking && asking->h > browser->h;
+        },
+        10));
+    press(0xff0d);  // Return: the Move button has the focus
+    if (HasFatalFailure()) return;
+    const std::string told = "Message: a.txt：" + zavorovu::errnoText(ENOTDIR);
+    EXPECT_TRUE(eventually("told", [&] { return logged().find(told) != std::string::npos; })) << logged();
+    EXPECT_EQ(namesInFolder(), std::set<std::string>{"a.txt"});
+    terminate();
+}
+
+// Show in File Manager asks the file manager on the session bus to show the entry, selected
+// in its folder.
+TEST_F(EndToEndBrowserFilesTest, ShowInFileManagerAsksTheFileManagerToSelectTheEntry) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    RecordingFileManager files;
+    QDBusConnection fileManager = bus.connect(QStringLiteral("file manager"));
+    ASSERT_TRUE(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(fileManager.registerVirtualObject(QStringLiteral("/"), &files, QDBusConnection::SubPath));
+    sessionBus = bus.address();
+    const auto browser = openBrowser({"a b.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, …
+    click(menuRow(*menu, 5, 15));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("shown", [&] { return !files.calls.empty(); }));
+    const QDBusMessage& call = files.calls.front();
+    EXPECT_EQ(call.interface(), QStringLiteral("org.freedesktop.FileManager1"));
+    EXPECT_EQ(call.member(), QStringLiteral("ShowItems"));
+    ASSERT_EQ(call.arguments().size(), 2);
+    EXPECT_EQ(
+        call.arguments()[0].toStringList(),
+        QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(files.calls.size(), 1u) << "one call for one choice";
+    terminate();
+}
+
+// The Share row opens the desktop's ways to share: an e-mail, and each device KDE Connect
+// reaches. Choosing the device sends it the selected file through the daemon's share
+// interface, as the escaped address of its bytes.
+TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    struct Daemon final : QDBusVirtualObject {
+        std::vector<QDBusMessage> shares;
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            QDBusMessage reply = message.createReply();
+            if (message.member() == "deviceNames")
+                reply << QVariantMap{{QStringLiteral("0f1e2d"), QStringLiteral("Pixel")}};
+            else if (message.member() == "shareUrls")
+                shares.push_back(message);
+            connection.send(reply);
+            return true;
+        }
+    } daemon;
+    QDBusConnection link = bus.connect(QStringLiteral("kdeconnectd"));
+    ASSERT_TRUE(link.registerService(QStringLiteral("org.kde.kdeconnect")));
+    ASSERT_TRUE(link.registerVirtualObject(QStringLiteral("/modules/kdeconnect"), &daemon, QDBusConnection::SubPath));
+    sessionBus = bus.address();
+    const auto browser = openBrowser({"a b.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    const std::vector<Rect> before = viewableWindows();
+    // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
+    // Path, Duplicate, Share…, …
+    click(menuRow(*menu, 10, 15));
+    if (HasFatalFailure()) return;
+    std::optional<Rect> services;
+    ASSERT_TRUE(eventually("share-submenu", [&] {
+        const std::optional<Rect> previous = std::exchange(services, std::nullopt);
+        for (const Rect& window : viewableWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) services = window;
+        return services && previous && *services == *previous;
+    }));
+    // Email, Pixel.
+    click(menuRow(*services, 1, 2));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("shared-with-the-device", [&] { return !daemon.shares.empty(); }));
+    const QDBusMessage& share = daemon.shares.front();
+    EXPECT_EQ(share.path(), "/modules/kdeconnect/devices/0f1e2d/share");
+    ASSERT_FALSE(share.arguments().isEmpty());
+    EXPECT_EQ(share.arguments().front().toStringList(),
+              QStringList{QString::fromStdString("file://" + folder + "/a%20b.txt")});
+    EXPECT_EQ(daemon.shares.size(), 1u);
+    terminate();
+}
+
+}  // namespace
+}  // namespace platform::test

@@ -1,5 +1,10 @@
-// Editing a Dock in place and dropping files on it, as a user does: included at the end of
-// EndToEndTests.cpp, whose fixtures it uses.
+// Editing a Dock in place and dropping files on it, as a user does.
+
+#include "X11/EndToEndDropFixture.h"
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
 
 // ---- Editing in place ---------------------------------------------------------------------
 
@@ -542,3 +547,111 @@ TEST_F(EndToEndEditingTest, ReturnDuringAnIconsDragEndsEditingAndTheReleaseKeeps
     terminate();
     EXPECT_EQ(savedItems(1), order) << "the release after Return keeps the icon";
 }
+
+// An icon of an edited Dock let go over another window of the application.
+
+// While a Dock is edited, an icon dragged off it and let go over the application's own
+// settings window stays: the window guards it as the Docks do. Let go clear of every
+// window of the application, it goes.
+TEST_F(EndToEndEditingTest, AnIconLetGoOverTheSettingsWindowWhileEditingStays) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size());
+    std::vector<zavorovu::Uuid> order;
+    for (const zavorovu::DockItem& item : written.docks[1].items) order.push_back(item.id);
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const std::string title = rearrangeSideDock(side);
+    if (HasFatalFailure() || title.empty()) return;
+
+    // The Dock's background menu again: four rows up from its end is "Dock Settings…".
+    const std::vector<Rect> before = viewableWindows();
+    const auto lowest = std::min_element(side.icons.begin(), side.icons.end(),
+                                         [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+    openMenuAt({lowest->midX(), (lowest->minY() + side.frame.minY()) / 2});
+    if (HasFatalFailure()) return;
+    for (int up = 0; up < 4; ++up) key(0xff52);
+    key(0xff0d);
+    if (HasFatalFailure()) return;
+    std::optional<Rect> settings;
+    ASSERT_TRUE(eventually("settings-window", [&] {
+        for (const Rect& window : viewableWindows())
+            if (window.w > 400 && window.h > 300 && std::find(before.begin(), before.end(), window) == before.end())
+                settings = window;
+        return settings.has_value();
+    })) << logged();
+    ASSERT_TRUE(eventually("menu-gone", [&] { return tooltips().empty(); }));
+    ASSERT_NE(windowTitled(title), XCB_WINDOW_NONE) << "still editing";
+    screenshot("settings-and-editing");
+
+    // Root pixels to the screen space the pointer helpers take (y grows upwards).
+    const Rect origin = onRoot({0, 0, 0, 0});
+    const zavorovu::Point over{settings->midX() - origin.x, origin.y - settings->midY()};
+    const Rect icon = side.icons[2];
+    pressAndLift(icon);
+    if (HasFatalFailure()) return;
+    for (int step = 1; step <= 12; ++step) {
+        const double t = step / 12.0;
+        movePointer({icon.midX() + (over.x - icon.midX()) * t, icon.midY() + (over.y - icon.midY()) * t});
+        waitUntil([] { return false; }, 0.02);
+    }
+    EXPECT_TRUE(holdAt("over-the-settings", over, [&] { return near(pixelAt(grabScreen(), over), apps[2].second); }));
+    screenshot("dragged-over-the-settings");
+    button(XCB_BUTTON_RELEASE);
+    if (HasFatalFailure()) return;
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("back-in-place", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }))
+        << logged();
+    // Long enough for a removal to be saved, had there been one.
+    waitUntil([] { return false; }, 1.5);
+    EXPECT_EQ(savedItems(1), order) << "the settings window keeps the icon";
+    terminate();
+}
+
+// A drop on an item that takes no files, as a user makes it.
+
+// A file dragged from another program onto a file item of a Dock is taken by the Dock
+// only to be refused there: nothing is added or handed anywhere, and the locked-Dock hint
+// shows beside the Dock, saying how to keep files in it.
+TEST_F(EndToEndEditingTest, AFileDroppedOnAFileItemShowsTheLockedDockHint) {
+    const std::string home = directory.path().toStdString() + "/home";
+    std::filesystem::create_directories(home);
+    const std::string pinned = home + "/pinned.txt", dropped = home + "/dropped.txt";
+    std::ofstream(pinned) << "pinned";
+    std::ofstream(dropped) << "dropped";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[1].items.emplace_back(zavorovu::ItemKind::file, std::string("Pinned"), pinned,
+                                       zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const Resting side = expectedLayout(written).at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size() + 1);
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {side.frame, {side.icons.begin(), side.icons.end() - 1}},
+                              zavorovu::Edge::left);
+        },
+        15));
+    const std::size_t before = written.docks[1].items.size();
+    const Rect file = side.icons.back();
+    // The Dock takes the drag there, so that the drop comes to it.
+    dropFiles({dropped}, {file.midX(), file.midY()}, "copy");
+    const std::string title = localized("Dock 内容已锁定");
+    EXPECT_TRUE(eventually("hint-shown", [&] { return windowTitled(title) != XCB_WINDOW_NONE; })) << logged();
+    screenshot("locked-hint");
+    EXPECT_EQ(savedItems(1).size(), before) << "nothing added";
+    EXPECT_TRUE(std::filesystem::exists(dropped));
+    EXPECT_EQ(contents(pinned), "pinned") << "the file item's file is untouched";
+    movePointer({960, 540});
+    terminate();
+}
+
+}  // namespace
+}  // namespace platform::test

@@ -1,3 +1,9 @@
+#include "X11/EndToEndDropFixture.h"
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- Saving what the user changes --------------------------------------------------------
 
 class EndToEndSaveTest : public EndToEndDropTest {
@@ -119,3 +125,6 @@ TEST_F(EndToEndSaveTest, DISABLED_AFileWhoseNameIsNoTextIsPinnedAndASaveThatFail
         << logged();
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test

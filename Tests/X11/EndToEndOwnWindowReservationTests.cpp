@@ -1,3 +1,8 @@
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+namespace {
+
 // ---- The application's own windows beside a reserving Dock -------------------------------
 
 // The settings window is kept clear of a reserving Dock like another application's window:
@@ -33,11 +38,11 @@ TEST_F(EndToEndTest, TheSettingsWindowSizedToTheFullHeightEndsAboveAReservingDoc
     const std::vector<std::uint32_t> extents = clients.window(settings)->frameExtents;
 
     // From the top of the display to its foot, as a pager sizes it.
-    connection.sendRootMessage(settings, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
-                               1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
-                                   XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
-                               std::uint32_t(std::lround(before->x)), std::uint32_t(std::lround(primaryRoot.y)), 0,
-                               std::uint32_t(primaryRoot.h) - extents[2] - extents[3]);
+    connection.sendRootMessage(
+        settings, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
+        1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
+        std::uint32_t(std::lround(before->x)), std::uint32_t(std::lround(primaryRoot.y)), 0,
+        std::uint32_t(primaryRoot.h) - extents[2] - extents[3]);
     connection.flush();
     const auto aboveTheDock = [&] {
         const auto now = frameOnRoot(settings);
@@ -49,3 +54,6 @@ TEST_F(EndToEndTest, TheSettingsWindowSizedToTheFullHeightEndsAboveAReservingDoc
     screenshot("settings-window-above-the-dock");
     terminate();
 }
+
+}  // namespace
+}  // namespace platform::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "X11/EndToEndFixture.h"
+
+namespace platform::test {
+
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// openbox holds Alt+Tab for its own cycling: with the takeover chosen the application
+// turns openbox's binding off, holds Alt+Tab itself, and gives the binding back when it
+// ends, however it ends.
+class EndToEndSwitcherTest : public EndToEndTest {
+protected:
+    EndToEndSwitcherTest() {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+        std::optional<std::string> named;
+        if (reply && xcb_get_property_value_length(reply.get()) > 0)
+            named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                 .value_or("");
+        original = fileText(rc);
+        zavorovu::AppConfig config = standardConfig();
+        config.preferences["displaySwitcher"] = "command";
+        writeConfig(config);
+    }
+    ~EndToEndSwitcherTest() override {
+        // A failed test leaves openbox as it found it.
+        if (!rc.empty() && fileText(rc) != original) {
+            std::ofstream(rc) << original;
+            QProcess::execute("openbox", {"--reconfigure"});
+        }
+        std::filesystem::remove(rc + veskadock::OpenboxSwitcherTakeover::recordSuffix);
+    }
+
+    bool cyclingBound() { return fileText(rc).find("key=\"A-Tab\"") != std::string::npos; }
+    static bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
+    std::optional<std::uint32_t> activeWindow() {
+        XcbConnection& connection = desktop.connection();
+        return cardinal(connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    }
+    xcb_window_t panel() {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == "Switch windows") return window.window;
+        return XCB_WINDOW_NONE;
+    }
+
+    std::string rc;
+    std::string original;
+};
+
+}  // namespace platform::test

@@ -1,0 +1,274 @@
+// The window switcher: Alt-Tab, its tip and its keys on the selected window.
+
+#include "X11/EndToEndFixture.h"
+#include "X11/EndToEndSwitcherFixture.h"
+
+namespace platform::test {
+namespace {
+
+TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocusesTheSelection) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
+    X11TestClient client("e2e-switcher");
+    // Front to back: Front, Behind, Last.
+    const std::uint32_t last = client.open("last", 480, 320, "Last");
+    const std::uint32_t behind = client.open("behind", 480, 320, "Behind");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    // The keys are the application's a moment after openbox let go of them.
+    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
+        if (panel() != XCB_WINDOW_NONE) return true;
+        xdotool({"keyup", "alt"});
+        xdotool({"keydown", "alt", "key", "Tab"});
+        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+    }));
+    EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
+    EXPECT_EQ(windowTypesOf(desktop.connection(), panel()), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"})
+        << "the switcher is a dialog to the desktop";
+    screenshot("panel");
+    // The switcher opened on the window behind the front one; Tab moves on to the last.
+    ASSERT_TRUE(xdotool({"key", "Tab"}));
+    screenshot("moved");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the selected window is focused", [&] { return activeWindow() == last; }));
+    EXPECT_NE(behind, last);
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+
+    terminate();
+    EXPECT_TRUE(cyclingBound()) << "quitting gives openbox its Alt+Tab back";
+    EXPECT_EQ(fileText(rc), original);
+}
+
+TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplicationIsKilled) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGKILL), 0);
+    application.waitForFinished(5000);
+    EXPECT_TRUE(eventually(
+        "the watchdog gives it back", [&] { return cyclingBound(); }, 1));
+    EXPECT_EQ(fileText(rc), original);
+}
+
+// With two displays and no choice made yet, the switcher's tip comes beside a Dock once,
+// in the words of this desktop.
+class EndToEndSwitcherTipTest : public EndToEndSwitcherTest {
+protected:
+    EndToEndSwitcherTipTest() {
+        written = savedForm(standardConfig());
+        written.preferences.erase(std::string(zavorovu::PreferenceKeys::displaySwitcherCoachShown));
+        writeDataFolder(root(), written);
+    }
+};
+
+TEST_F(EndToEndSwitcherTipTest, TheTipOffersAltTabBesideADockOnce) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    launch();
+    const auto tip = [&]() -> std::optional<Rect> {
+        for (const Rect& window : viewableWindows())
+            if (std::abs(window.w - 428) < 1) return window;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually(
+        "the tip shows", [&] { return tip().has_value(); }, 15));
+    screenshot("switcher-tip");
+    EXPECT_TRUE(eventually(
+        "offered once", [&] { return fileText(configPath()).find("displaySwitcherCoachShown") != std::string::npos; }));
+    EXPECT_TRUE(cyclingBound()) << "nothing is taken until the user says so";
+    terminate();
+}
+
+// What the keys of an open switcher do to the windows: W closes one, B brings one over
+// from the other display.
+class EndToEndSwitcherActionsTest : public EndToEndSwitcherTest {
+protected:
+    // Alt stays held: the switcher is up on the pointer's display.
+    bool openSwitcher() {
+        return eventually("Alt+Tab opens the switcher", [&] {
+            if (panel() != XCB_WINDOW_NONE) return true;
+            xdotool({"keyup", "alt"});
+            xdotool({"keydown", "alt", "key", "Tab"});
+            return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+        });
+    }
+    bool toastShown() {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == "Switcher message") return true;
+        return false;
+    }
+    static bool within(const std::optional<Rect>& frame, const Rect& display) {
+        return frame && frame->x >= display.x && frame->y >= display.y && frame->maxX() <= display.maxX() &&
+               frame->maxY() <= display.maxY();
+    }
+};
+
+TEST_F(EndToEndSwitcherActionsTest, WClosesTheSelectedWindowAndReleasingAltFocusesTheNextOne) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    X11TestClient client("e2e-switcher-close");
+    // Front to back: Front, Closed, Keep.
+    const std::uint32_t keep = client.open("keep", 480, 320, "Keep");
+    const std::uint32_t closed = client.open("closed", 480, 320, "Closed");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    // The switcher opened on the window behind the front one.
+    ASSERT_TRUE(xdotool({"key", "w"}));
+    EXPECT_TRUE(eventually("the selected window closes", [&] { return !viewable(closed); }));
+    EXPECT_TRUE(viewable(keep));
+    EXPECT_NE(panel(), XCB_WINDOW_NONE) << "the switcher stays open";
+    // The closed window's card fades out over 0.16 s before the selection moves on.
+    waitUntil([] { return false; }, 0.5);
+    screenshot("closed");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the window after the closed one is focused", [&] { return activeWindow() == keep; }));
+    terminate();
+}
+
+TEST_F(EndToEndSwitcherActionsTest, BBringsAWindowFromThePrimaryDisplayOntoDummy1UnderThePointer) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    X11TestClient client("e2e-switcher-bring");
+    const std::uint32_t travel = client.open("travel", 480, 320, "Travel");
+    ASSERT_TRUE(eventually("the window is active", [&] { return activeWindow() == travel; }));
+    ASSERT_TRUE(eventually("it is on the primary display", [&] { return within(frameOnRoot(travel), primaryRoot); }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    ASSERT_TRUE(openSwitcher());
+    // 1 shows the primary display's windows, B brings the selected one here.
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    screenshot("primary");
+    ASSERT_TRUE(xdotool({"key", "b"}));
+    EXPECT_TRUE(eventually("the switcher closes", [&] { return panel() == XCB_WINDOW_NONE; }));
+    EXPECT_TRUE(eventually("the window lands on DUMMY1", [&] { return within(frameOnRoot(travel), secondRoot); }))
+        << describeWindows();
+    EXPECT_TRUE(eventually("a toast says so", [&] { return toastShown(); }));
+    // Once the toast has faded in.
+    waitUntil([] { return false; }, 0.3);
+    screenshot("brought");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the brought window is focused", [&] { return activeWindow() == travel; }));
+    terminate();
+}
+
+TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplayInStripAndMap) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    X11TestClient client("e2e-switcher-views");
+    std::vector<std::uint32_t> windows;
+    for (const char* title : {"Budget 2027", "会议记录——第三季度预算", "Notes", "Inbox", "Photos 🎉"})
+        windows.push_back(client.open("w" + std::to_string(windows.size()), 520, 340, title));
+    ASSERT_TRUE(eventually("the last window is active", [&] { return activeWindow() == windows.back(); }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    std::optional<Rect> frame;
+    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (window.window == panel()) frame = window.root;
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(within(frame, secondRoot)) << "the panel is on the pointer's display";
+    // The windows are on the primary display: DUMMY1's strip is empty, 1 shows theirs.
+    screenshot("empty");
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    // Its cards are drawn: their pictures of the windows, in the windows' own blue, fill
+    // a good part of the panel, which lies on DUMMY1 while the windows are on the primary
+    // display; the glass, the scrim and the wallpaper hold none of that blue.
+    const auto windowBlue = [&] {
+        const QImage shot = grabRoot(desktop.connection());
+        int count = 0;
+        for (int y = int(frame->y); y < int(frame->maxY()); y += 2)
+            for (int x = int(frame->x); x < int(frame->maxX()); x += 2) {
+                const QColor seen = shot.pixelColor(x, y);
+                if (std::abs(seen.red() - 70) <= 12 && std::abs(seen.green() - 110) <= 12 &&
+                    std::abs(seen.blue() - 160) <= 12)
+                    ++count;
+            }
+        return count;
+    };
+    // Five cards of 100 by 60 points at least, sampled every other pixel.
+    EXPECT_TRUE(eventually("the cards show the windows", [&] { return windowBlue() > 5 * 100 * 60 / 4; }))
+        << windowBlue();
+    screenshot("strip");
+    ASSERT_TRUE(xdotool({"key", "a"}));
+    waitUntil([] { return false; }, 0.3);
+    screenshot("map");
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    terminate();
+}
+
+// The strip of another display brings the accent line in at the panel's top, and it goes
+// again in the map.
+TEST_F(EndToEndSwitcherActionsTest, AnotherDisplaysStripShowsTheAccentLineAndTheMapDoesNot) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    X11TestClient client("e2e-switcher-accents");
+    const std::uint32_t window = client.open("w", 520, 340, "Ledger");
+    ASSERT_TRUE(eventually("the window is active", [&] { return activeWindow() == window; }));
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    std::optional<Rect> frame;
+    for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (shown.window == panel()) frame = shown.root;
+    ASSERT_TRUE(frame);
+    // The topmost row of DUMMY1 with the accent's blue in it, and how long a run of it that
+    // row holds: the accent line lies at the top of the glass, above the mini map and the
+    // cards' rings.
+    const auto accentRun = [&] {
+        const QImage shot = grabRoot(desktop.connection());
+        for (int y = int(secondRoot.y); y < int(secondRoot.maxY()); ++y) {
+            int run = 0;
+            int longest = 0;
+            for (int x = int(secondRoot.x); x < int(secondRoot.maxX()); ++x) {
+                const QColor seen = shot.pixelColor(x, y);
+                run = seen.blue() > seen.red() + 60 && seen.blue() > seen.green() + 30 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest > 0) return longest;
+        }
+        return 0;
+    };
+    // Once the panel has faded in: its picture holds still.
+    QImage last;
+    EXPECT_TRUE(eventually("panel-settled", [&] {
+        const QImage now =
+            grabRoot(desktop.connection()).copy(int(frame->x), int(frame->y), int(frame->w), int(frame->h));
+        const bool still = !last.isNull() && now == last;
+        last = now;
+        return still;
+    }));
+    EXPECT_LT(accentRun(), 100) << "no accent line on the display it opened on";
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    EXPECT_TRUE(eventually("accent-shown", [&] { return accentRun() > 250; }))
+        << "the accent line shows while the strip shows the other display";
+    screenshot("accent");
+    ASSERT_TRUE(xdotool({"key", "a"}));
+    EXPECT_TRUE(eventually("accent-gone", [&] { return accentRun() < 100; })) << "the map has no accent line";
+    screenshot("map");
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    terminate();
+}
+
+}  // namespace
+}  // namespace platform::test
