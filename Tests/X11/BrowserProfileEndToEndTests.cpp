@@ -165,7 +165,7 @@ protected:
         EXPECT_TRUE(connection.sync());
         std::vector<Rect> shown;
         if (!eventually(what, [&] { return (shown = bubbles()).size() == 1; })) return std::nullopt;
-        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(desktop.connection()); }));
+        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeldElsewhere(desktop.connection()); }));
         return shown.front();
     }
 

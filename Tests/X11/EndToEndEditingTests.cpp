@@ -129,7 +129,7 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
         ASSERT_TRUE(eventually("menu-shown", [&] { return !menus().empty(); }));
-        ASSERT_TRUE(eventually("menu-holds-the-keyboard", [&] { return keyboardHeld(connection); }));
+        ASSERT_TRUE(eventually("menu-holds-the-keyboard", [&] { return keyboardHeldElsewhere(connection); }));
     }
 
     // "Rearrange Icons" of the side Dock's background menu (three entries up from its

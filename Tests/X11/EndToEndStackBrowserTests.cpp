@@ -35,12 +35,16 @@ protected:
             return std::nullopt;
         click({icon.midX(), icon.midY()});
         if (HasFatalFailure()) return std::nullopt;
+        // Where it has settled, the same over a few looks: the window manager may show it
+        // elsewhere a moment before it stands above its icon.
         std::optional<Rect> browser;
+        int steady = 0;
         if (!eventually(
                 "browser-listed",
                 [&] {
-                    browser = browserFrame("Names");
-                    return browser && browser->h > 450;
+                    const std::optional<Rect> previous = std::exchange(browser, browserFrame("Names"));
+                    steady = browser && previous && *browser == *previous ? steady + 1 : 0;
+                    return browser && browser->h > 450 && steady >= 3;
                 },
                 15))
             return std::nullopt;
@@ -48,8 +52,9 @@ protected:
     }
 
     // The screen point of a list row, counted from 0, in the browser's frame on the root.
+    // The middle of a list row: 42 points each, the first from 96 points below the top.
     zavorovu::Point row(const Rect& browser, int index) const {
-        return {browser.minX() + 80, primaryRoot.h - (browser.minY() + 110 + 28 * index)};
+        return {browser.minX() + 80, primaryRoot.h - (browser.minY() + 117 + 42 * index)};
     }
 
     void press(xcb_keysym_t keysym) {
@@ -166,8 +171,8 @@ TEST_F(EndToEndBrowserFilesTest, MoveToTrashAsksInTheBrowserAndMovesOnlyTheSelec
     ASSERT_TRUE(menu);
     screenshot("browser-menu");
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
-    // Path, Duplicate, Rename…, Compress, Move to Trash…, Paste.
-    click(menuRow(*menu, 12, 14));
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 13, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> asking;
     EXPECT_TRUE(eventually(
@@ -346,7 +351,7 @@ TEST_F(EndToEndBrowserFilesTest, APictureInTheFolderShowsItsOwnPicture) {
     // Rows by name: notes.txt, then red.png; its icon at the row's left.
     const auto redAtIcon = [&] {
         const QImage screen = grabScreen();
-        const int y = int(browser->minY() + 110 + 28);
+        const int y = int(browser->minY() + 117 + 42);
         for (int x = int(browser->minX()); x < int(browser->minX()) + 70; ++x) {
             const QColor seen = screen.pixelColor(x, y);
             if (seen.red() > 200 && seen.green() < 60 && seen.blue() < 60) return true;
@@ -368,7 +373,7 @@ TEST_F(EndToEndBrowserFilesTest, GetInfoOpensTheSheetOfTheFileOverTheBrowser) {
     const std::vector<Rect> before = viewableWindows();
     const QImage earlier = grabScreen();
     // Open, Open With…, Get Info, …
-    click(menuRow(*menu, 2, 14));
+    click(menuRow(*menu, 2, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> sheet;
     // Once the file is read, the sheet grows to hold every row of it.
@@ -540,7 +545,7 @@ TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAn
     ASSERT_TRUE(menu);
     const std::vector<Rect> before = viewableWindows();
     // Open, Open With…, Get Info, …
-    click(menuRow(*menu, 2, 14));
+    click(menuRow(*menu, 2, 15));
     if (HasFatalFailure()) return;
     std::optional<ProcessWindow> sheet;
     ASSERT_TRUE(eventually("sheet-shown", [&] { return (sheet = newWindow(before, 400, 300)).has_value(); }));
@@ -624,8 +629,8 @@ TEST_F(EndToEndBrowserFilesTest, CompressKeepsANameThatIsNoText) {
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
-    // Path, Duplicate, Rename…, Compress, Move to Trash…, Paste.
-    click(menuRow(*menu, 11, 14));
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 12, 15));
     if (HasFatalFailure()) return;
     const std::string archive = folder + "/\xe9t\xe9.zip";
     EXPECT_TRUE(eventually(
@@ -647,7 +652,7 @@ TEST_F(EndToEndBrowserFilesTest, AFailedMoveToTrashTellsTheReason) {
     ASSERT_TRUE(browser);
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
-    click(menuRow(*menu, 12, 14));
+    click(menuRow(*menu, 13, 15));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "question-asked",
@@ -679,7 +684,7 @@ TEST_F(EndToEndBrowserFilesTest, ShowInFileManagerAsksTheFileManagerToSelectTheE
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, …
-    click(menuRow(*menu, 5, 14));
+    click(menuRow(*menu, 5, 15));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("shown", [&] { return !files.calls.empty(); }));
     const QDBusMessage& call = files.calls.front();
@@ -690,6 +695,146 @@ TEST_F(EndToEndBrowserFilesTest, ShowInFileManagerAsksTheFileManagerToSelectTheE
         call.arguments()[0].toStringList(),
         QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(files.calls.size(), 1u) << "one call for one choice";
+    terminate();
+}
+
+// The Share row opens the desktop's ways to share: an e-mail, and each device KDE Connect
+// reaches. Choosing the device sends it the selected file through the daemon's share
+// interface, as the escaped address of its bytes.
+TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    struct Daemon final : QDBusVirtualObject {
+        std::vector<QDBusMessage> shares;
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            QDBusMessage reply = message.createReply();
+            if (message.member() == "deviceNames")
+                reply << QVariantMap{{QStringLiteral("0f1e2d"), QStringLiteral("Pixel")}};
+            else if (message.member() == "shareUrls")
+                shares.push_back(message);
+            connection.send(reply);
+            return true;
+        }
+    } daemon;
+    QDBusConnection link = bus.connect(QStringLiteral("kdeconnectd"));
+    ASSERT_TRUE(link.registerService(QStringLiteral("org.kde.kdeconnect")));
+    ASSERT_TRUE(link.registerVirtualObject(QStringLiteral("/modules/kdeconnect"), &daemon, QDBusConnection::SubPath));
+    sessionBus = bus.address();
+    const auto browser = openBrowser({"a b.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    const std::vector<Rect> before = viewableWindows();
+    // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
+    // Path, Duplicate, Share…, …
+    click(menuRow(*menu, 10, 15));
+    if (HasFatalFailure()) return;
+    std::optional<Rect> services;
+    ASSERT_TRUE(eventually("share-submenu", [&] {
+        const std::optional<Rect> previous = std::exchange(services, std::nullopt);
+        for (const Rect& window : viewableWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) services = window;
+        return services && previous && *services == *previous;
+    }));
+    // Email, Pixel.
+    click(menuRow(*services, 1, 2));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("shared-with-the-device", [&] { return !daemon.shares.empty(); }));
+    const QDBusMessage& share = daemon.shares.front();
+    EXPECT_EQ(share.path(), "/modules/kdeconnect/devices/0f1e2d/share");
+    ASSERT_FALSE(share.arguments().isEmpty());
+    EXPECT_EQ(share.arguments().front().toStringList(),
+              QStringList{QString::fromStdString("file://" + folder + "/a%20b.txt")});
+    EXPECT_EQ(daemon.shares.size(), 1u);
+    terminate();
+}
+
+// A text file dragged from the browser onto Mousepad's text area opens there, as a drag
+// from a file manager does: the editor reads the drag's file addresses with the copy it is
+// offered, and shows the file in a tab named after it. The file stays in the folder.
+// Off until the browser's drag reaches the editor: the same copy-only drag from the helper
+// client's window opens the file there, the browser's opens nothing.
+TEST_F(EndToEndBrowserDragTest, DISABLED_AFileDraggedOntoATextEditorOpensInIt) {
+    veskadock::testing::PrivateSessionBus editorBus;
+    ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
+    const auto browser = openBrowser({"agenda.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+
+    // Mousepad of its own: its settings in memory, its session on the test's bus.
+    const std::string home = directory.path().toStdString() + "/editor-home";
+    std::filesystem::create_directories(home);
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+    environment.insert("GSETTINGS_BACKEND", "memory");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
+    editor.setProcessEnvironment(environment);
+    editor.start("mousepad", {"--disable-server"});
+    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
+    struct Ended {
+        QProcess& process;
+        ~Ended() {
+            process.terminate();
+            if (!process.waitForFinished(10'000)) {
+                process.kill();
+                process.waitForFinished(5'000);
+            }
+        }
+    } ended{editor};
+    std::vector<xcb_window_t> windows;
+    ASSERT_TRUE(eventually(
+        "editor-window", [&] { return !(windows = windowsOfClass("Mousepad")).empty(); }, 20));
+    // The client window: the one the window manager lists.
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const x11::ClientWindow& client : desktop.clientWindows().windows())
+            if (client.pid == editor.processId()) window = client.id;
+        return window != XCB_WINDOW_NONE;
+    }));
+    XcbConnection& connection = desktop.connection();
+    connection.sendRootMessage(window, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
+                               1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
+                                   XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
+                               40, 40, 500, 400);
+    connection.flush();
+    std::optional<Rect> frame;
+    ASSERT_TRUE(eventually("editor-placed", [&] {
+        frame = frameOnRoot(window);
+        return frame && frame->maxX() < browser->minX() && std::abs(frame->w - 500) < 40;
+    }));
+    const auto titled = [&](const std::string& name) {
+        const auto read = desktop.clientWindows().window(window);
+        return read && read->name.find(name) != std::string::npos;
+    };
+    ASSERT_FALSE(titled("agenda.txt"));
+
+    const zavorovu::Point from = row(*browser, 0);
+    movePointer(from);
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10));
+    button(XCB_BUTTON_PRESS);
+    if (HasFatalFailure()) return;
+    for (int step = 1; step <= 4; ++step) movePointer({from.x + 6 * step, from.y});
+    // The middle of the text area, below the menu and tool bars.
+    const zavorovu::Point onto = screenAt(frame->midX(), frame->minY() + frame->h * 0.6);
+    for (int step = 1; step <= 10; ++step)
+        movePointer({from.x + (onto.x - from.x) * step / 10, from.y + (onto.y - from.y) * step / 10});
+    // Moves over it, each a round trip to the server, so the editor has answered the drag's
+    // position by the release.
+    for (int wiggle = 0; wiggle < 30; ++wiggle) movePointer({onto.x + wiggle % 3, onto.y});
+    screenshot("dragged-over-editor");
+    button(XCB_BUTTON_RELEASE);
+    if (HasFatalFailure()) return;
+    const auto title = [&] {
+        const auto read = desktop.clientWindows().window(window);
+        return read ? read->name : std::string();
+    };
+    EXPECT_TRUE(eventually(
+        "opened-in-the-editor", [&] { return titled("agenda.txt"); }, 15))
+        << "the editor's title: " << title();
+    screenshot("opened-in-the-editor");
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"agenda.txt", "c.txt"})) << "nothing left the folder";
     terminate();
 }
 
