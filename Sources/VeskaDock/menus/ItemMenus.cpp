@@ -123,17 +123,18 @@ std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, con
     in.running = application != nullptr;
     in.accessibility = services_.permissions.accessibility();
     if (application) {
-        const std::int32_t pid = application->pid();
+        // The windows of every process of the application: xterm runs one per window.
+        const std::set<std::int32_t> pids = runtime.applicationInstances().applicationPIDs(application);
         in.hidden = application->isHidden();
         const WindowScreenTopology topology = screens(bars_.displays());
         for (const WindowInfo& window : runtime.allWindows()) {
-            if (window.pid != pid) continue;
+            if (!pids.contains(window.pid)) continue;
             in.windows.push_back(window);
             const auto display = topology.display(window.bounds);
             if (display && *display != bar.displayID()) in.windowsElsewhere = true;
         }
         for (const WindowInfo& window : runtime.minimizedWindows())
-            if (window.pid == pid) in.minimized.insert(window.id);
+            if (pids.contains(window.pid)) in.minimized.insert(window.id);
     }
     in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
     in.commands = commands(bar, entry, *cell, application);
@@ -448,9 +449,14 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         in->newWindows = newWindowRows(*in, *browserRows);
         return itemMenuContent::itemMenu(*in);
     };
+    // The icon covers its cell as the bar presents it, magnified or not: the tail points at
+    // that cell's middle. The pose's anchor stays the strip's own.
     source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
         const StripCellPtr cell = bar.shownCell(entryID);
-        return cell ? cell->presentedAnchorFrame() : std::nullopt;
+        if (!cell) return std::nullopt;
+        if (cell->hasSuperview())
+            if (const auto frame = bar.view().presentedCellScreenFrame(*cell)) return frame;
+        return cell->presentedAnchorFrame();
     };
     source.plate = [&bar] { return bar.view().plateScreenFrame(); };
     source.edge = [&bar] { return bar.view().edge(); };

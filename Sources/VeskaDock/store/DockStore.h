@@ -85,6 +85,9 @@ class DockStore final : public QObject {
 
 public:
     using DockIDSet = std::set<zavorovu::Uuid>;
+    // What a desktop entry calls its application in the user's language; none where it
+    // cannot be read.
+    using ApplicationNames = std::function<std::optional<std::string>(const std::string& entry)>;
     using DisplayIDSet = std::set<std::string>;
     using DockVisibilitySources = std::map<zavorovu::Uuid, DockVisibilitySource>;
     using FocusVisibilityOverrides = std::map<zavorovu::Uuid, bool>;
@@ -293,6 +296,8 @@ public:
     // The panel `pickFiles` shows; none: the store shows no panel.
     const std::shared_ptr<OpenPanel>& openPanel() const { return openPanel_; }
     void setOpenPanel(std::shared_ptr<OpenPanel> panel);
+    // How dropped or chosen desktop entries are named; none: by their file's name.
+    void setApplicationNames(ApplicationNames names) { applicationNames_ = std::move(names); }
 
     // The Dock named by `selectedID`, if any.
     std::optional<zavorovu::DockConfig> selected() const;
@@ -313,7 +318,9 @@ public:
     void removeDock(const zavorovu::Uuid& dockID);
     // Adds a copy of the selected Dock.
     void duplicate();
-    void copySettings(const zavorovu::DockConfig& dock);
+    // Told beside that Dock on `displayID` (any display it shows on when none), not in a
+    // window of its own.
+    void copySettings(const zavorovu::DockConfig& dock, std::optional<std::string> displayID);
     void pasteSettings(const zavorovu::Uuid& dockID);
     // Moves an item, id kept, into that Dock before `before` (at the end when `before`
     // is none or not there).
@@ -576,6 +583,7 @@ private:
     std::shared_ptr<FaviconRefreshService> faviconRefresh_;
     std::shared_ptr<CustomIconImportService> customIconImports_;
     std::shared_ptr<OpenPanel> openPanel_;
+    ApplicationNames applicationNames_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     int gestureDepth_ = 0;
