@@ -150,6 +150,7 @@ public:
     // Sets its title and class anew while it runs.
     std::unique_ptr<QTimer> churn;
     QColor colour{70, 110, 160};
+    bool lined = false;
     bool acceptsDrops = false;
     bool prefersMove = false;
     bool hovered = false;
@@ -171,6 +172,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(), size()), colour);
+        // Black lines two pixels high every four, as dense as small text.
+        if (lined)
+            for (int y = 0; y < height(); y += 4) painter.fillRect(QRect(0, y, width(), 2), Qt::black);
     }
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
@@ -685,6 +689,12 @@ int main(int argc, char** argv) {
             const QColor colour(QString::fromStdString(rest(words)));
             if (!colour.isValid()) return answer("error paint");
             window.colour = colour;
+            window.lined = false;
+            window.update();
+        } else if (command == "lines") {
+            // White with black lines, the contrast of a page of text.
+            window.colour = Qt::white;
+            window.lined = true;
             window.update();
         } else if (command == "close") {
             windows.erase(found);

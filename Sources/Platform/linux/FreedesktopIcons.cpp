@@ -150,11 +150,12 @@ IconEnvironment IconEnvironment::fromEnvironment(
     environment.configHome = base.configHome;
     environment.configDirs = base.configDirs;
     environment.locale = base.locale;
+    environment.desktops = base.desktops;
     return environment;
 }
 
 XdgBaseDirectories IconEnvironment::folders() const {
-    return XdgBaseDirectories{home, dataHome, dataDirs, configHome, configDirs, locale};
+    return XdgBaseDirectories{home, dataHome, dataDirs, configHome, configDirs, locale, desktops};
 }
 
 std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home) {
@@ -229,11 +230,8 @@ std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const 
 }
 
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
-    std::vector<std::string> lists = inFolders(folders.configHome, folders.configDirs, "mimeapps.list");
-    for (auto& list : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeapps.list"))
-        lists.push_back(std::move(list));
     std::vector<std::string> texts;
-    for (const auto& list : lists) texts.push_back(readText(list).value_or(std::string()));
+    for (const auto& list : mimeappsLists(folders)) texts.push_back(readText(list).value_or(std::string()));
     const auto installed = [&](const std::string& id) -> std::optional<DefaultApplication> {
         if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct WindowPreview {
     double height = 0;
     // The window's frame when it was captured, window-server space.
     zavorovu::Rect frame;
+    // The process that shows it: any of its application's.
+    std::int32_t pid = 0;
 };
 
 // The window that shows the strip: made once, moved, filled and ordered out by the
@@ -101,6 +104,9 @@ public:
         // Tells one run of an application from a later one under the same process id;
         // none: the process id alone.
         std::function<std::optional<std::string>(std::int32_t pid)> instance;
+        // The processes of the application that `pid` is one of, whose windows the
+        // previews show together; none: that process alone.
+        std::function<std::set<std::int32_t>(std::int32_t pid)> applicationPIDs;
         // Brings the clicked window forward and activates its application.
         std::function<void(const Opened&)> raise;
         std::function<void(const std::string&)> log;
@@ -119,7 +125,7 @@ public:
     // DockNamePreviews
     bool holdsAim(const std::string& key, std::function<void()> retry) override;
     void hovered(const std::string& key, std::int32_t pid, const zavorovu::Rect& icon, zavorovu::Edge edge,
-                 std::function<void()> hideName) override;
+                 Reach reach, std::function<void()> hideName) override;
     bool showing(const std::string& key) const override;
     void released(const std::string& key) override;
     void withdrawn(const std::string& scope) override;
@@ -162,6 +168,10 @@ public:
         friend bool operator==(const Scaled&, const Scaled&) = default;
     };
     static std::optional<Scaled> scaled(double width, double height);
+    // The opaque part of `image` as drawn inside `icon`, inset on each side by `inset` times
+    // its width and height, found in a 64 x 64 picture of its alpha; the icon's frame for
+    // no image or nothing opaque.
+    static zavorovu::Rect artworkFrame(const QImage& image, const zavorovu::Rect& icon, double inset);
     // The panel's frame beside the artwork, kept 8 pt inside the usable area.
     static zavorovu::Rect placement(const zavorovu::Rect& artwork, double width, double height, zavorovu::Edge edge,
                                     const zavorovu::Rect& usable);
@@ -192,6 +202,8 @@ private:
     void present(std::vector<WindowPreview> previews, const platform::Screen& screen);
     void watchPointer();
     bool isOverIcon(zavorovu::Point point) const;
+    // The Dock's frame the corridor starts from: the Dock's own, else the icon's.
+    zavorovu::Rect dockFrame() const { return reach_.dock.value_or(presentedIcon_); }
     std::optional<platform::Screen> iconScreen() const;
     zavorovu::Point pointer() const;
     double now() const;
@@ -206,6 +218,7 @@ private:
     std::optional<std::string> instance_;
     zavorovu::Rect icon_{};
     zavorovu::Edge edge_ = zavorovu::Edge::bottom;
+    Reach reach_;
     std::function<void()> hideName_;
     zavorovu::Rect presentedIcon_{};
     zavorovu::Rect presentedArtwork_{};

@@ -1,6 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,8 +283,16 @@ TEST_F(DockStoreEditTest, CopiedSettingsArePastedOntoOneDockOnly) {
     expectNoChange([&] { store->pasteSettings(dock(1).id); });
 
     store->edit(dock(0).id, [](DockConfig& dock) { dock.style.iconSize = 64; });
-    store->copySettings(dock(0));
+    store->copySettings(dock(0), "display-2");
     EXPECT_EQ(store->message(), L("已复制外观与交互设置。"));
+    // Told beside the Dock it came from, on the menu's display.
+    EXPECT_TRUE(store->messageBesideDock());
+    const auto told = store->windowFeedback().windowOpeningFeedback();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->dock, dock(0).id);
+    EXPECT_EQ(told->message, L("已复制外观与交互设置。"));
+    ASSERT_TRUE(told->origin);
+    EXPECT_EQ(told->origin->display, "display-2");
     ASSERT_TRUE(store->settingsClipboard());
 
     store->mutate([&](AppConfig& config) { config.docks.emplace_back("Dock 3", uuids); });
@@ -385,6 +394,23 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     expectNoChange([&] { store->addURLs(paths); });
     expectNoChange([&] { store->addURLs(paths, Uuid::random()); });
     EXPECT_NE(store->message(), L("这个 Dock 已移除，请选择其他 Dock。"));
+}
+
+// A desktop entry is called what it calls its application, in the user's language; one
+// whose name cannot be read keeps its file's name.
+TEST_F(DockStoreEditTest, AddURLsNamesAnEntryByItsOwnName) {
+    store->setApplicationNames([](const std::string& entry) -> std::optional<std::string> {
+        if (entry == "/usr/share/applications/galculator.desktop") return "计算器";
+        return std::nullopt;
+    });
+    store->addURLs({"/usr/share/applications/galculator.desktop", "/usr/share/applications/dillo.desktop",
+                    path("notes.desktop.txt")},
+                   dock(1).id);
+    const std::vector<DockItem>& items = dock(1).items;
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[items.size() - 3].name, "计算器");
+    EXPECT_EQ(items[items.size() - 2].name, "dillo");
+    EXPECT_EQ(items[items.size() - 1].name, "notes.desktop") << "a file that is no entry is not asked about";
 }
 
 TEST_F(DockStoreEditTest, AddURLsLooksAtPathsThroughTheStoresFileSystem) {
