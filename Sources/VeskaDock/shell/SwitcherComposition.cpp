@@ -114,8 +114,8 @@ std::vector<platform::SerialQueue*> pointers(
 }  // namespace
 
 struct SwitcherComposition::Parts {
-    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime)
-        : context(inputs.scheduler, inputs.backgroundTest, {}),
+    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions)
+        : context(actions.context()),
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
                 {}),
           icons(inputs.icons ? inputs.icons() : nullptr),
@@ -133,7 +133,7 @@ struct SwitcherComposition::Parts {
                      pointers(backgroundLanes), inputs.backgroundTest),
           snapshotQueue(inputs.scheduler, "switcher.snapshot"),
           snapshot(inputs.platform.windowCapture(), snapshotQueue, inputs.backgroundTest),
-          moves(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
+          moves(actions, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
                 inputs.platform.displays()),
           flights(inputs.platform.displays()),
           wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
@@ -208,7 +208,8 @@ struct SwitcherComposition::Parts {
     }
     ~Parts() { screens.cancel(); }
 
-    WindowActionsContext context;
+    // The process's one table of window actions: the Docks' clicks use it too.
+    WindowActionsContext& context;
     SwitcherFocus focus;
     std::unique_ptr<platform::IconProvider> icons;
     std::unique_ptr<SwitcherArtwork> artwork;
@@ -233,8 +234,9 @@ struct SwitcherComposition::Parts {
     std::unique_ptr<SwitcherController> controller;
 };
 
-SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime)
-    : parts_(std::make_unique<Parts>(inputs, store, runtime)) {
+SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime,
+                                         WindowActions& actions)
+    : parts_(std::make_unique<Parts>(inputs, store, runtime, actions)) {
     SwitcherController* controller = parts_->controller.get();
     controller->start();
     controller->apply(preference(store.config()));
