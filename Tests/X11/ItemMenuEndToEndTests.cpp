@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "Platform/Bundle.h"
 #include "Platform/Displays.h"
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
@@ -603,6 +604,49 @@ TEST_F(ItemMenuEndToEndTest, ARecentDocumentAndAnActionOfTheEntryOpenThroughItsE
             return !arguments.empty() && arguments.back() == "--compose";
         },
         15));
+}
+
+// An action of the entry whose program is not there cannot start: that is told in the
+// notice beside the Dock whose menu it was, which never takes the keyboard, and the
+// application's own window stays away.
+TEST_F(ItemMenuEndToEndTest, AnActionThatCannotStartIsToldBesideItsDock) {
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT << " --class "
+                         << appClass << " --window Amber\nIcon=" << appClass << "\nStartupWMClass=" << appClass
+                         << "\nActions=compose;\n\n[Desktop Action compose]\nName=Compose\nExec="
+                         << directory.path().toStdString() << "/no-such-program --compose\n";
+    X11TestClient client(appClass);
+    client.open("main", 320, 200, "Amber");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto appIcon = icon(primaryRoot, appColour, "app-icon-drawn");
+    ASSERT_TRUE(appIcon);
+    ASSERT_TRUE(openMenu(*appIcon, "menu-with-action"));
+    press({keys::c, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+
+    const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+    const std::string title = bundle.localizedString("新窗口提示").value_or("新窗口提示");
+    const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
+    XcbConnection& connection = desktop.connection();
+    const auto titled = [&](const std::string& wanted, bool ending) -> std::optional<ProcessWindow> {
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto name = connection.property(window.window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+            const std::string text = name ? XcbConnection::text(name.get()) : std::string();
+            if (ending ? text.ends_with(wanted) : text == wanted) return window;
+        }
+        return std::nullopt;
+    };
+    std::optional<ProcessWindow> notice;
+    ASSERT_TRUE(eventually(
+        "notice-shows", [&] { return (notice = titled(title, true)).has_value(); }, 15));
+    screenshot("action-failed-notice");
+    EXPECT_LE(notice->root.maxY(), appIcon->minY()) << "above the bottom Dock";
+    EXPECT_LT(notice->root.minX(), appIcon->maxX() + 400);
+    EXPECT_GT(notice->root.maxX(), appIcon->minX() - 400);
+    EXPECT_NE(activeWindow(), notice->window) << "the notice never takes the focus";
+    EXPECT_FALSE(titled(product, false)) << "the notice tells it, not the application's window";
 }
 
 // A running browser's item offers a new window of it: another instance opens one on the

@@ -135,6 +135,11 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
         return bytes.find("Quarterly-report.desktop") != std::string::npos;
     };
     EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    // The entry is called what it calls its application, not by its file's name.
+    std::ifstream in(applicationData + "/config.json", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\"Quarterly report\""), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("\"Quarterly-report\""), std::string::npos);
     stopApplication(process);
 }
 

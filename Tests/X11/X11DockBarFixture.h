@@ -298,8 +298,10 @@ protected:
     // Starts the application on a Dock of `items` (at the bottom), with the desktop's
     // data folders the test fills, and waits until the red icon rests on screen; its
     // centre in root pixels.
-    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name) {
+    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name,
+                             zavorovu::ItemsMode mode = zavorovu::ItemsMode::separate) {
         zavorovu::AppConfig config(uuids);
+        config.itemsMode = mode;
         zavorovu::DockConfig dock("Launch", uuids);
         dock.items = std::move(items);
         config.docks.push_back(std::move(dock));

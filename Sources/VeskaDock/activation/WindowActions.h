@@ -60,9 +60,11 @@ public:
                                                           std::optional<std::string> displayID) const;
 
     // A click on the item of the frontmost application: "nothing", "hide", "minimize" or
-    // "cycle", through the window backend kept for that application instance.
+    // "cycle", through the window backend kept for that application instance, or through
+    // the windows of all its processes when the application runs as several.
     platform::Task<WindowActionResult> frontClick(platform::RunningApplicationPtr application, std::string action);
-    // Moves the application's ordinary windows onto the display, then activates it.
+    // Moves the ordinary windows of every process of the application onto the display,
+    // then activates it.
     platform::Task<WindowActionResult> gatherWindows(platform::RunningApplicationPtr application,
                                                      std::optional<std::string> displayID);
     // Brings one window forward, restoring it first; closes, minimizes or toggles full
@@ -75,6 +77,7 @@ public:
     std::size_t frontBackendCount() const { return frontBackends_.size(); }
 
 private:
+    std::shared_ptr<NativeFrontWindowBackend> frontBackend(platform::RunningApplicationPtr application);
     WindowActionsContext context_;
     ApplicationActivationDriver driver_;
     FrontWindowActionDriver frontDriver_;

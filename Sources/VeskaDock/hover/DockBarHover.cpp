@@ -401,12 +401,7 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         const zavorovu::ItemKind kind = cell.entry.item.kind;
         anchor.name = kind == zavorovu::ItemKind::spacer || kind == zavorovu::ItemKind::divider
                           ? std::string()
-                          : CellPainter::displayName(cell.entry.item);
-        // A file-manager item that keeps its default name goes by the desktop's file manager.
-        const std::string& manager = bar_->services().fileManagerName;
-        if (kind == zavorovu::ItemKind::finder && !manager.empty() &&
-            (cell.entry.item.name == zavorovu::title(kind) || cell.entry.item.name == "Finder"))
-            anchor.name = manager;
+                          : CellPainter::presentedName(cell.entry.item, bar_->services().fileManagerName);
         anchor.enabled = !cell.hidden && !cell.closed && !anchor.name.empty() && !model.dragEntryID;
         if (!cell.entry.minimizedWindow)
             if (const auto shown =

@@ -95,6 +95,7 @@ public:
         if (composited && !testAttribute(Qt::WA_TranslucentBackground)) setAttribute(Qt::WA_TranslucentBackground);
         const bool changed =
             !(label == next) || local_ != local || composited_ != composited || blurred_ != blurred;
+        const QRect before = bubbleBounds();
         composited_ = composited;
         blurred_ = blurred;
         label = next;
@@ -102,7 +103,8 @@ public:
         if (windowTitle() != QString::fromStdString(label.name)) setWindowTitle(QString::fromStdString(label.name));
         if (!changed) return;
         reshape();
-        update();
+        // Only where the bubble was and is: the rest of the window stays clear.
+        update(before.united(bubbleBounds()));
     }
 
     // The window's size changed under the bubble.
@@ -157,6 +159,11 @@ protected:
 private:
     // The bubble's top-left corner in the widget.
     QPointF offset() const { return QPointF(local_.x, height() - local_.maxY()); }
+
+    // The pixels the bubble touches, its outline's stroke included.
+    QRect bubbleBounds() const {
+        return flipped(outline(label)).translated(offset()).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
 
     void reshape() {
         if (composited_) return clearMask();

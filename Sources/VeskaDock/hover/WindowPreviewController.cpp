@@ -36,6 +36,7 @@ struct WindowPreviewController::Attempt {
     std::string owner;
     int number = 0;
     std::int32_t pid = 0;
+    std::set<std::int32_t> pids;
     platform::Screen screen;
     Rect display;  // window-server space
     int limit = 1;
@@ -213,6 +214,7 @@ void WindowPreviewController::open(std::uint32_t window) {
         if (preview.id == window) {
             opened.title = preview.title;
             opened.frame = preview.frame;
+            if (preview.pid > 0) opened.pid = preview.pid;
         }
     close();
     // A process id the system gave to a later run is not the application that was hovered.
@@ -288,6 +290,8 @@ void WindowPreviewController::show(int number) {
     run->owner = *owner_;
     run->number = number;
     run->pid = pid_;
+    run->pids = environment_.applicationPIDs ? environment_.applicationPIDs(pid_) : std::set<std::int32_t>{};
+    run->pids.insert(pid_);
     run->screen = *screen;
     run->display = display;
     const Rect artwork = panelShown() ? presentedArtwork_ : icon_;
@@ -318,7 +322,7 @@ void WindowPreviewController::listed(const std::shared_ptr<Attempt>& run,
     std::vector<platform::CapturableWindow> candidates;
     std::set<std::uint32_t> seen;
     for (auto& window : *list) {
-        if (window.pid != run->pid || window.level != 0 || !scaled(window.frame.w, window.frame.h)) continue;
+        if (!run->pids.contains(window.pid) || window.level != 0 || !scaled(window.frame.w, window.frame.h)) continue;
         if (!seen.insert(window.number).second) continue;
         candidates.push_back(std::move(window));
     }
@@ -350,8 +354,8 @@ void WindowPreviewController::captured(const std::shared_ptr<Attempt>& run, QIma
         run->hadFailure = true;
     } else {
         const Scaled size = *scaled(run->current.frame.w, run->current.frame.h);
-        run->collected.push_back(
-            {run->current.number, run->current.title, std::move(image), size.width, size.height, run->current.frame});
+        run->collected.push_back({run->current.number, run->current.title, std::move(image), size.width, size.height,
+                                  run->current.frame, run->current.pid});
         pendingPreviews_ = run->collected;
         startCaptureDeadline(run);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct WindowPreview {
     double height = 0;
     // The window's frame when it was captured, window-server space.
     zavorovu::Rect frame;
+    // The process that shows it: any of its application's.
+    std::int32_t pid = 0;
 };
 
 // The window that shows the strip: made once, moved, filled and ordered out by the
@@ -101,6 +104,9 @@ public:
         // Tells one run of an application from a later one under the same process id;
         // none: the process id alone.
         std::function<std::optional<std::string>(std::int32_t pid)> instance;
+        // The processes of the application that `pid` is one of, whose windows the
+        // previews show together; none: that process alone.
+        std::function<std::set<std::int32_t>(std::int32_t pid)> applicationPIDs;
         // Brings the clicked window forward and activates its application.
         std::function<void(const Opened&)> raise;
         std::function<void(const std::string&)> log;

@@ -82,6 +82,21 @@ RunningApplicationInstances::Application RunningApplicationInstances::indexed(st
     return found == applications_.end() ? nullptr : found->second;
 }
 
+std::set<std::int32_t> RunningApplicationInstances::applicationPIDs(const Application& application) const {
+    if (!application) return {};
+    std::set<std::int32_t> pids{application->pid()};
+    const auto snapshot = snapshots_.find(application->pid());
+    const std::string path = snapshot != snapshots_.end() && indexed(application->pid()) == application
+                                 ? snapshot->second.path
+                                 : application->bundlePath().value_or(std::string());
+    if (path.empty()) return pids;
+    if (const auto group = paths_.find(path); group != paths_.end())
+        for (const ApplicationProcessSnapshot& member : group->second)
+            if (const Application each = indexed(member.pid); each && !ended(*each, departing_))
+                pids.insert(member.pid);
+    return pids;
+}
+
 RunningApplicationInstances::Application RunningApplicationInstances::presented(const Application& application) const {
     if (!application || indexed(application->pid()) != application) return nullptr;
     if (application->isTerminated() && !departing_.contains(application->pid())) return nullptr;

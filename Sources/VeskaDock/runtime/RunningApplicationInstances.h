@@ -65,6 +65,10 @@ public:
     // preferred). A process without a path stands alone. In order.
     std::vector<Application> perApplication(const std::vector<Application>& listed,
                                             const std::vector<std::int32_t>& visiblePIDs) const;
+    // The processes of the application `application` is one of: every indexed process of
+    // its bundle path that has not ended (xterm runs one per window), and that process
+    // itself; a process without a path alone.
+    std::set<std::int32_t> applicationPIDs(const Application& application) const;
     // The reference identifier of `base` within the application `snapshot` belongs to:
     // the same while some process of its bundle path is indexed, so that an entry keeps
     // its identity when another process comes to present it; without a path, within the

@@ -12,6 +12,8 @@
 #include "VeskaDock/settings/DisplayMapRules.h"
 #include "ZavoRovu/localization/Localization.h"
 
+#include <algorithm>
+
 namespace veskadock {
 
 using zavorovu::Rect;
@@ -152,6 +154,9 @@ void DisplayArrangement::paintTile(QPainter& painter, const DisplayInfo& display
             case zavorovu::Edge::top: origin = {area.center().x() - body.width() / 2, area.top() + outer}; break;
             default: origin = {area.center().x() - body.width() / 2, area.bottom() - outer - body.height()}; break;
         }
+        const bool hidden = inputs_.hidden && inputs_.hidden(*dock);
+        painter.save();
+        if (hidden) painter.setOpacity(0.35);
         QPainterPath plate;
         plate.addRoundedRect(QRectF(origin, body), 5, 5);
         painter.fillPath(plate, QColor(255, 255, 255, 158));
@@ -173,6 +178,8 @@ void DisplayArrangement::paintTile(QPainter& painter, const DisplayInfo& display
                 painter.drawImage(cell, picture);
             at += length + spacing;
         }
+        painter.restore();
+        if (hidden) paintHiddenMark(painter, QRectF(origin, body), area);
     }
 
     // The name in the top leading corner.
@@ -203,6 +210,26 @@ void DisplayArrangement::paintTile(QPainter& painter, const DisplayInfo& display
         painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
         painter.drawPath(ring);
     }
+}
+
+// A hidden Dock's faded miniature carries the word on a capsule of its own, beside the
+// miniature's middle and kept inside the tile.
+void DisplayArrangement::paintHiddenMark(QPainter& painter, const QRectF& miniature, const QRectF& area) {
+    QFont font = painter.font();
+    font.setPointSizeF(9);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString word = QString::fromStdString(zavorovu::L(texts::dockHidden));
+    const QSizeF size(metrics.horizontalAdvance(word) + 12, metrics.height() + 4);
+    QRectF mark(miniature.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    mark.moveLeft(std::clamp(mark.left(), area.left() + 2, std::max(area.left() + 2, area.right() - 2 - size.width())));
+    mark.moveTop(std::clamp(mark.top(), area.top() + 2, std::max(area.top() + 2, area.bottom() - 2 - size.height())));
+    QPainterPath capsule;
+    capsule.addRoundedRect(mark, mark.height() / 2, mark.height() / 2);
+    painter.fillPath(capsule, QColor(0, 0, 0, 166));
+    painter.setPen(Qt::white);
+    painter.drawText(mark, Qt::AlignCenter, word);
 }
 
 void DisplayArrangement::mousePressEvent(QMouseEvent* event) {

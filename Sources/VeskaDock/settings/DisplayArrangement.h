@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -20,6 +21,11 @@ class SerialQueue;
 }  // namespace platform
 
 namespace veskadock {
+
+namespace texts {
+// The mark on the map of a Dock kept off its display.
+inline constexpr std::string_view dockHidden = "已隐藏";
+}  // namespace texts
 
 // The displays' desktop pictures as thumbnails of at most 640 px, each read once per run
 // away from the main thread. Main thread.
@@ -55,6 +61,9 @@ public:
     struct Inputs {
         std::vector<DisplayInfo> displays;
         std::function<const zavorovu::DockConfig*(const DisplayInfo&)> dockFor;
+        // Whether that Dock is kept off the screen now (hidden by a request, or turned
+        // off); its miniature is drawn faded and marked. None: every Dock is shown.
+        std::function<bool(const zavorovu::DockConfig&)> hidden;
         std::optional<std::string> selected;
         // Called with a clicked display; none: clicks do nothing.
         std::function<void(const DisplayInfo&)> select;
@@ -77,6 +86,7 @@ protected:
 
 private:
     void paintTile(QPainter& painter, const DisplayInfo& display, const zavorovu::Rect& tile);
+    void paintHiddenMark(QPainter& painter, const QRectF& miniature, const QRectF& area);
 
     WallpaperCache& wallpapers_;
     ItemPicture itemPicture_;

@@ -144,6 +144,9 @@ void DocksPane::refresh() {
     inputs.dockFor = [&store = environment_.store](const DisplayInfo& display) {
         return DocksPaneRules::displayDock(store.config(), display);
     };
+    inputs.hidden = [&store = environment_.store](const zavorovu::DockConfig& dock) {
+        return !store.displayAllowed(dock);
+    };
     if (selects && shown) {
         inputs.selected = shown->id;
         inputs.select = [this](const DisplayInfo& display) {
@@ -160,6 +163,7 @@ void DocksPane::refresh() {
         if (const zavorovu::DockConfig* dock = DocksPaneRules::displayDock(config, *shown)) {
             group_->showDock(*dock, DocksPaneRules::groupTitle(config, displays.size(), *shown), displays.size());
             group_->setVisible(true);
+            if (!environment_.store.displayAllowed(*dock)) keep(hiddenDockRow(*dock));
             layout_->addWidget(group_);
         } else {
             auto* add = new QPushButton(QString::fromStdString(L("Add a Dock")));
@@ -208,6 +212,20 @@ void DocksPane::refresh() {
     keep(footer);
     layout_->addStretch(0);
     emit contentChanged();
+}
+
+QWidget* DocksPane::hiddenDockRow(const zavorovu::DockConfig& dock) {
+    auto* show = new QPushButton(QString::fromStdString(L("显示这个 Dock")));
+    show->setObjectName(QStringLiteral("showDock"));
+    connect(show, &QPushButton::clicked, this, [this, id = dock.id] { showDock(id); });
+    auto* group = new SettingsGroup(std::nullopt);
+    group->addRow(new SettingsRow(L(texts::dockHidden), L("这个 Dock 现在不在屏幕上。"), false, show));
+    return group;
+}
+
+void DocksPane::showDock(const zavorovu::Uuid& dockID) {
+    // A request of the settings window: it decides for this Dock over a Focus filter.
+    environment_.store.revealDock(dockID, true);
 }
 
 void DocksPane::chooseItemsMode(zavorovu::ItemsMode mode) {

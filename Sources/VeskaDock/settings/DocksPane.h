@@ -43,6 +43,8 @@ public:
     void chooseItemsMode(zavorovu::ItemsMode mode);
     void addDock(const DisplayInfo& display);
     void applyToAll(const zavorovu::DockConfig& source);
+    // Brings back a Dock that is kept off the screen.
+    void showDock(const zavorovu::Uuid& dockID);
 
 signals:
     // The pane's content changed its height.
@@ -50,6 +52,7 @@ signals:
 
 private:
     void clearBlocks();
+    QWidget* hiddenDockRow(const zavorovu::DockConfig& dock);
 
     const SettingsEnvironment& environment_;
     WallpaperCache& wallpapers_;

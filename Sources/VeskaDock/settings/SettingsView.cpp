@@ -144,6 +144,14 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, SettingsSelec
             });
     connect(&environment_.store, &DockStore::configChanged, this,
             [this](const zavorovu::AppConfig&) { scheduleRefresh(); });
+    // What the map and the Docks pane say of a Dock kept off the screen.
+    connect(&environment_.store, &DockStore::hiddenDocksChanged, this,
+            [this](const DockStore::DockIDSet&) { scheduleRefresh(); });
+    connect(&environment_.store, &DockStore::globallyHiddenChanged, this, [this](const bool&) { scheduleRefresh(); });
+    connect(&environment_.store, &DockStore::focusVisibilityOverridesChanged, this,
+            [this](const DockStore::FocusVisibilityOverrides&) { scheduleRefresh(); });
+    connect(&environment_.store, &DockStore::focusSelectionChanged, this,
+            [this](const std::optional<zavorovu::FocusDockSelection>&) { scheduleRefresh(); });
     connect(&environment_.displays, &DisplayService::displaysChanged, this,
             [this](const std::vector<DisplayInfo>&) { scheduleRefresh(); });
     if (environment_.permissions)

@@ -1,6 +1,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include <QApplication>
@@ -13,6 +14,10 @@
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
+#include "Platform/linux/BoundedFiles.h"
+#include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/InstalledApplicationIdentity.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 #include "VeskaDock/docks/DisplayDockProvisioning.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
@@ -37,6 +42,25 @@
 #include "VeskaDock/systemdock/SystemDockOverrideChecks.h"
 
 namespace veskadock {
+
+namespace {
+
+// What a desktop entry calls its application in the user's language.
+DockStore::ApplicationNames desktopEntryNames() {
+    const std::string locale = platform::x11::XdgBaseDirectories::fromEnvironment([](const char* name) {
+                                   const char* value = std::getenv(name);
+                                   return value ? std::optional<std::string>(value) : std::nullopt;
+                               }).locale;
+    return [locale](const std::string& entry) -> std::optional<std::string> {
+        const auto read = platform::x11::readBoundedFile(entry, platform::x11::installedEntryLimit);
+        if (read.kind != platform::x11::BoundedRead::Kind::ok) return std::nullopt;
+        const auto parsed = platform::x11::parseDesktopEntry(read.bytes, locale);
+        if (!parsed || parsed->hidden || parsed->name.empty()) return std::nullopt;
+        return parsed->name;
+    };
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate(Environment environment)
     : environment_(std::move(environment)),
@@ -84,6 +108,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_ = std::make_unique<DockStore>(application.storeEnvironment(),
                                          application.dataDirectory(environment_.dataFolderName));
     if (!testing && environment_.makeOpenPanel) store_->setOpenPanel(environment_.makeOpenPanel());
+    if (!testing) store_->setApplicationNames(desktopEntryNames());
     followStoreMessages();
 
     identities_ = std::make_unique<NativeWindowScreens>(application.storageFiles(), environment_.log);

@@ -14,6 +14,7 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/activation/ApplicationFrontWindows.h"
 #include "VeskaDock/activation/FrontWindowBackend.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/diagnostics/ActivationLog.h"
@@ -289,6 +290,13 @@ void ApplicationComposition::makeWindowPreviews(const ApplicationEnvironment& en
             if (application && application->pid() == pid && !application->isTerminated())
                 return applicationInstanceKey(*application);
         return std::nullopt;
+    };
+    // An application on this desktop is its desktop entry, however many processes run it.
+    previews.applicationPIDs = [workspace = &platform.workspace()](std::int32_t pid) {
+        std::set<std::int32_t> pids{pid};
+        for (const auto& process : applicationProcesses(*workspace, workspace->runningApplication(pid)))
+            pids.insert(process->pid());
+        return pids;
     };
     previews.log = SystemJournal::write;
     previews.backgroundTest = background;

@@ -58,7 +58,9 @@ std::vector<ShellMenuItem> ShellMenuModel::statusMenu(const ShellMenuState& stat
     std::vector<ShellMenuItem> items;
     ShellMenuItem show =
         item(L("Show Docks"), ShellMenuAction::toggle, "d", Modifier::control | Modifier::option | Modifier::command);
-    show.checked = !state.globallyHidden;
+    // Ticked only while every Dock is shown: a Dock hidden on its own unticks it, and
+    // choosing it then brings that Dock back too.
+    show.checked = !state.globallyHidden && !state.docksHiddenOneByOne;
     items.push_back(show);
     items.push_back(ShellMenuItem::separatorItem());
     items.push_back(item(L("Dock Settings…"), ShellMenuAction::showManager, ","));

@@ -67,6 +67,8 @@ struct ShellMenuState {
     // Whether an updater is there and may check now; this desktop has none.
     bool canCheckForUpdates = false;
     bool globallyHidden = false;
+    // Some Dock is hidden on its own ("Hide This Dock", its hot key, a URL).
+    bool docksHiddenOneByOne = false;
     // Whether the system Dock is kept hidden or still has something to give back; never
     // on a desktop without a system Dock.
     bool offersShowSystemDock = false;

@@ -135,6 +135,7 @@ ShellMenuState ShellMenus::state() const {
     // No software updater runs on this desktop.
     state.canCheckForUpdates = false;
     state.globallyHidden = environment_.store.globallyHidden();
+    state.docksHiddenOneByOne = !environment_.store.hiddenDocks().empty();
     state.offersShowSystemDock = environment_.offersShowSystemDock && environment_.offersShowSystemDock();
     state.transfers = environment_.store.fileOperations().transfers();
     return state;
@@ -196,12 +197,22 @@ void ShellMenus::perform(const ShellMenuItem& item) {
             if (QWidget* window = activeWindow()) window->close();
             break;
         case ShellMenuAction::toggle:
-            environment_.store.toggleAllDocks(DockVisibilitySource::menuBar);
+            showOrHideDocks();
             if (environment_.visibilityPass) environment_.visibilityPass();
             break;
         case ShellMenuAction::restoreSystemDock: restoreSystemDock(); break;
         case ShellMenuAction::cancelTransfer: cancelTransfer(item.represented); break;
     }
+}
+
+void ShellMenus::showOrHideDocks() {
+    DockStore& store = environment_.store;
+    const DockStore::DockIDSet hidden = store.hiddenDocks();
+    if (hidden.empty()) return store.toggleAllDocks(DockVisibilitySource::menuBar);
+    // The item is unticked while a Dock is hidden on its own: choosing it shows every
+    // Dock, that one too, rather than hiding the rest.
+    for (const zavorovu::Uuid& dockID : hidden) store.revealDock(dockID, true);
+    store.showAllDocks();
 }
 
 void ShellMenus::undo(bool redo) {

@@ -65,6 +65,7 @@ public:
 
 private:
     void populateStatusMenu();
+    void showOrHideDocks();
     void undo(bool redo);
     void showAbout();
     void restoreSystemDock();

@@ -116,8 +116,10 @@ std::vector<platform::SerialQueue*> pointers(
 struct SwitcherComposition::Parts {
     Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions)
         : context(actions.context()),
+          windows(actions.windows()),
+          // A window Accessibility cannot name is raised as any window of the window list.
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
-                {}),
+                SwitcherFocus::generalRaise(windows)),
           icons(inputs.icons ? inputs.icons() : nullptr),
           artwork(icons ? std::make_unique<SwitcherArtwork>(inputs.platform.workspace(), *icons) : nullptr),
           panel(inputs.platform.displays(), inputs.platform.appearance(), artwork.get()),
@@ -208,8 +210,10 @@ struct SwitcherComposition::Parts {
     }
     ~Parts() { screens.cancel(); }
 
-    // The process's one table of window actions: the Docks' clicks use it too.
+    // The process's one table of window actions and the services they act through: the
+    // Docks' clicks use them too.
     WindowActionsContext& context;
+    std::shared_ptr<const FrontWindowServices> windows;
     SwitcherFocus focus;
     std::unique_ptr<platform::IconProvider> icons;
     std::unique_ptr<SwitcherArtwork> artwork;

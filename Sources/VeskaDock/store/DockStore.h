@@ -14,6 +14,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Task.h"
+#include "VeskaDock/store/NoticePlace.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "VeskaDock/store/WindowOpeningOrigin.h"
@@ -84,6 +85,9 @@ class DockStore final : public QObject {
 
 public:
     using DockIDSet = std::set<zavorovu::Uuid>;
+    // What a desktop entry calls its application in the user's language; none where it
+    // cannot be read.
+    using ApplicationNames = std::function<std::optional<std::string>(const std::string& entry)>;
     using DisplayIDSet = std::set<std::string>;
     using DockVisibilitySources = std::map<zavorovu::Uuid, DockVisibilitySource>;
     using FocusVisibilityOverrides = std::map<zavorovu::Uuid, bool>;
@@ -160,12 +164,17 @@ public:
     void setMessage(std::string value);
     // A message that a notice beside a Dock tells as well.
     void setMessageBesideDock(std::string value);
+    // A failure of something asked of a Dock (its item menu, a window action) told in the
+    // notice beside that Dock, as a failed new window is: the settings window stays away.
+    void tellBesideDock(std::string text, const NoticePlace& place);
 
     // The window actions' runner: each started action is the newest until the next one
     // starts, and only the newest reports. A failure's sentence becomes `message`; a
     // later success takes that sentence away again while it is still the one shown.
     enum class WindowActionReport { performed, suppressed, failed };
-    zavorovu::Uuid startWindowAction();
+    // `place`: the Dock the action was asked from, whose notice tells its failure; none:
+    // the failure becomes `message` alone.
+    zavorovu::Uuid startWindowAction(std::optional<NoticePlace> place = std::nullopt);
     // `failure`: the sentence of a failed action. Without a request id no newer action is
     // checked for.
     void reportWindowAction(WindowActionReport outcome, const std::string& failure,
@@ -287,6 +296,8 @@ public:
     // The panel `pickFiles` shows; none: the store shows no panel.
     const std::shared_ptr<OpenPanel>& openPanel() const { return openPanel_; }
     void setOpenPanel(std::shared_ptr<OpenPanel> panel);
+    // How dropped or chosen desktop entries are named; none: by their file's name.
+    void setApplicationNames(ApplicationNames names) { applicationNames_ = std::move(names); }
 
     // The Dock named by `selectedID`, if any.
     std::optional<zavorovu::DockConfig> selected() const;
@@ -546,6 +557,7 @@ private:
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
     bool messageBesideDock_ = false;
+    std::optional<NoticePlace> windowActionPlace_;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;
@@ -571,6 +583,7 @@ private:
     std::shared_ptr<FaviconRefreshService> faviconRefresh_;
     std::shared_ptr<CustomIconImportService> customIconImports_;
     std::shared_ptr<OpenPanel> openPanel_;
+    ApplicationNames applicationNames_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     int gestureDepth_ = 0;

@@ -87,7 +87,7 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
 // through a link, becomes a folder. The path stays exact; the name is text, with the
 // bytes of a file name that are none escaped.
 DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu::FileSystem& fileSystem,
-                     zavorovu::UuidGenerator& uuids) {
+                     zavorovu::UuidGenerator& uuids, const DockStore::ApplicationNames& names) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
     const std::filesystem::path file(trimmed);
@@ -99,6 +99,10 @@ DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu
     } else if (OpenPanel::leadsToFolder(fileSystem, trimmed)) {
         kind = ItemKind::folder;
     }
+    // An application is called what its entry calls it, as the welcome flow's items are.
+    if (kind == ItemKind::app && names)
+        if (std::optional<std::string> name = names(path); name && !name->empty())
+            return DockItem(kind, std::move(*name), path, mode, uuids);
     return DockItem(kind, zavorovu::bytetext::shown(file.stem().string()), path, mode, uuids);
 }
 
@@ -302,7 +306,8 @@ void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uui
     std::vector<DockItem> items;
     items.reserve(paths.size());
     zavorovu::FileSystem& fileSystem = file_.backups().files().fileSystem();
-    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode, fileSystem, uuids_));
+    for (const std::string& path : paths)
+        items.push_back(itemForPath(path, config_.itemsMode, fileSystem, uuids_, applicationNames_));
     mutate([&](AppConfig& config) {
         DockConfig* dock = findDock(config, *target);
         if (!dock) return;

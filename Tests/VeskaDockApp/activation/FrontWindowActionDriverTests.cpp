@@ -11,6 +11,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/activation/ApplicationFrontWindows.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
@@ -275,6 +276,56 @@ TEST(WindowActionsFrontClick, BackendsAndOrdersArePerInstanceAndPrunedWithIt) {
     EXPECT_EQ(out, WindowActionResult::suppressed());
     EXPECT_EQ(background->frontBackendCount(), 0u);
     EXPECT_FALSE(again->isHidden());
+}
+
+// Three terminals, each its own process with one window: the application's click goes
+// through all of them, the focus following each raise, and a minimize reaches the process
+// that owns the window.
+TEST_F(FrontWindowActionDriverTest, CycleGoesThroughTheWindowsOfEveryProcessOfTheApplication) {
+    std::vector<std::shared_ptr<ScriptedWindows>> terms;
+    std::vector<std::shared_ptr<FrontWindowBackend>> members;
+    for (const char* key : {"101/1.0", "102/2.0", "103/3.0"}) {
+        terms.push_back(std::make_shared<ScriptedWindows>(scheduler, key));
+        members.push_back(terms.back());
+    }
+    const auto focus = [&](std::size_t focused) {
+        for (std::size_t index = 0; index < terms.size(); ++index)
+            terms[index]->read = FrontWindowRead{
+                windows({window("w")}, index == focused ? std::optional<std::string>("w") : std::nullopt, "w")};
+    };
+    auto application = std::make_shared<ApplicationFrontWindowBackend>("application:/apps/xterm.desktop", members);
+    std::shared_ptr<FrontWindowBackend> composite = application;
+    const auto click = [&](const std::string& action) {
+        std::optional<WindowActionResult> out;
+        platform::start(scheduler, collect(driver.run(action, composite), out));
+        scheduler.advance(5);
+        return out;
+    };
+    focus(1);
+    std::vector<std::size_t> raised;
+    for (int step = 0; step < 4; ++step) {
+        for (const auto& term : terms) term->calls.clear();
+        EXPECT_EQ(click("cycle"), WindowActionResult::performed());
+        for (std::size_t index = 0; index < terms.size(); ++index)
+            if (terms[index]->calls == std::vector<std::string>{"raise w"}) {
+                raised.push_back(index);
+                focus(index);
+            }
+    }
+    EXPECT_EQ(raised, (std::vector<std::size_t>{2, 0, 1, 2})) << "term 2 gives way to term 3, term 1, term 2";
+
+    for (const auto& term : terms) term->calls.clear();
+    EXPECT_EQ(click("minimize"), WindowActionResult::performed());
+    EXPECT_EQ(terms[2]->calls, std::vector<std::string>{"minimize w"}) << "the focused window's own process";
+    EXPECT_TRUE(terms[0]->calls.empty());
+
+    // A process that cannot be read leaves its window out; the others still cycle.
+    terms[0]->read = FrontWindowRead{FrontWindowReadFailure::unavailable};
+    const FrontWindowRead merged = application->snapshot();
+    ASSERT_TRUE(merged.ok());
+    EXPECT_EQ(merged.count(), 2);
+    for (const auto& term : terms) term->read = FrontWindowRead{FrontWindowReadFailure::unavailable};
+    EXPECT_FALSE(application->snapshot().ok());
 }
 
 }  // namespace

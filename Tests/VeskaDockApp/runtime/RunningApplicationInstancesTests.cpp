@@ -269,6 +269,28 @@ TEST_F(RunningApplicationInstancesTest, TheProcessesOfOnePathAreOneApplication) 
     }
 }
 
+// Every window of every terminal belongs to the terminal's icon: the processes of one
+// path are the application's, whichever of them is asked about.
+TEST_F(RunningApplicationInstancesTest, TheProcessesOfAnApplicationAreAllOfItsPath) {
+    auto first = fakeApplication(1, "/apps/term.desktop", 0);
+    auto mail = fakeApplication(2, "/apps/mail.desktop", 5);
+    auto second = fakeApplication(3, "/apps/term.desktop", 10);
+    auto third = fakeApplication(6, "/apps/term.desktop", 20);
+    auto bare = fakeApplication(4, std::nullopt, 0);
+    index.synchronize({first, mail, second, third, bare}, std::nullopt);
+    using PIDs = std::set<std::int32_t>;
+    EXPECT_EQ(index.applicationPIDs(first), (PIDs{1, 3, 6}));
+    EXPECT_EQ(index.applicationPIDs(third), (PIDs{1, 3, 6}));
+    EXPECT_EQ(index.applicationPIDs(mail), (PIDs{2}));
+    EXPECT_EQ(index.applicationPIDs(bare), (PIDs{4})) << "a process without a path stands alone";
+    EXPECT_TRUE(index.applicationPIDs(nullptr).empty());
+
+    second->terminated = true;
+    EXPECT_EQ(index.applicationPIDs(first), (PIDs{1, 6})) << "an ended process has no windows to offer";
+    auto unlisted = fakeApplication(9, "/apps/term.desktop", 30);
+    EXPECT_EQ(index.applicationPIDs(unlisted), (PIDs{1, 6, 9})) << "not yet indexed, by its own path";
+}
+
 TEST_F(RunningApplicationInstancesTest, AnApplicationsReferenceOutlivesTheProcessThatPresentsIt) {
     auto older = fakeApplication(1, "/apps/term.desktop", 0);
     auto newer = fakeApplication(3, "/apps/term.desktop", 10);

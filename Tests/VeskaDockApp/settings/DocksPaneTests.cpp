@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -149,6 +151,46 @@ TEST_F(DocksPaneTest, SwitchingToOneListEverywhereIsOneStepThatCarriesTheShownDo
     store->undo();
     EXPECT_EQ(store->config().itemsMode, zavorovu::ItemsMode::separate);
     EXPECT_EQ(store->config().docks[1].style.iconSize, sideSize);
+}
+
+// A Dock kept off its display is drawn faded and marked on the map, and the pane offers
+// to show it; the button shows it over a Focus filter that hid it too, and the offer goes.
+TEST_F(DocksPaneTest, AHiddenDockIsMarkedOnTheMapAndItsButtonShowsItAgain) {
+    AppConfig config = settledConfig(0);
+    config.docks = {dockOn("A", "Main")};
+    start(config);
+    const zavorovu::Uuid id = store->config().docks[0].id;
+    auto made = pane();
+    const auto offered = [&] {
+        made->refresh();
+        return made->findChild<QPushButton*>(QStringLiteral("showDock")) != nullptr;
+    };
+    ASSERT_TRUE(made->map()->inputs().hidden);
+    EXPECT_FALSE(made->map()->inputs().hidden(store->config().docks[0]));
+    EXPECT_FALSE(offered());
+
+    struct Case {
+        const char* name;
+        std::function<void()> hide;
+    };
+    const std::vector<Case> cases{
+        {"hidden on its own", [&] { store->hideDock(id, DockVisibilitySource::dockMenu); }},
+        {"all hidden", [&] { store->toggleAllDocks(DockVisibilitySource::keyboardShortcut); }},
+        {"a Focus filter that leaves it out",
+         [&] {
+             store->setFocusSelection(zavorovu::FocusDockSelection{std::set<zavorovu::Uuid>{}, {}, {}});
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.hide();
+        EXPECT_TRUE(offered());
+        EXPECT_TRUE(made->map()->inputs().hidden(store->config().docks[0]));
+        made->findChild<QPushButton*>(QStringLiteral("showDock"))->click();
+        EXPECT_TRUE(store->displayAllowed(store->config().docks[0]));
+        EXPECT_FALSE(offered());
+        store->setFocusSelection(std::nullopt);
+    }
 }
 
 TEST_F(DocksPaneTest, AddingADockReleasesTheSystemDocksDisplayInTheSameStepOrNotAtAll) {

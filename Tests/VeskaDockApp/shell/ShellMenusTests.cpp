@@ -77,6 +77,13 @@ TEST(ShellMenuModelTest, StatusMenuItemsAndSeparators) {
          menuState("Wharfline"),
          {"[x] Show Docks", "-", "Dock Settings…", "-", "About Wharfline", "Quit Wharfline"}},
         {"all hidden", menuState("W", true), {"[ ] Show Docks", "-", "Dock Settings…", "-", "About W", "Quit W"}},
+        {"one Dock hidden on its own",
+         [] {
+             ShellMenuState state = menuState("W");
+             state.docksHiddenOneByOne = true;
+             return state;
+         }(),
+         {"[ ] Show Docks", "-", "Dock Settings…", "-", "About W", "Quit W"}},
         {"system Dock kept hidden",
          menuState("W", false, true),
          {"[x] Show Docks", "-", "Dock Settings…", "Show the macOS Dock", "-", "About W", "Quit W"}},
@@ -90,7 +97,7 @@ TEST(ShellMenuModelTest, StatusMenuItemsAndSeparators) {
         EXPECT_EQ(titles(ShellMenuModel::statusMenu(testCase.state)), testCase.expected);
     }
 
-    const auto items = ShellMenuModel::statusMenu(cases[3].state);
+    const auto items = ShellMenuModel::statusMenu(cases[4].state);
     EXPECT_EQ(items[4].represented, first.text());
     EXPECT_EQ(items[5].represented, second.text());
     EXPECT_EQ(items[0].key, "d");
@@ -203,6 +210,36 @@ TEST_F(ShellMenusTest, ShowDocksTogglesFromTheMenuBarAndTheMenuFollowsWhenItOpen
     action(menu, "Quit Wharfline")->trigger();
     EXPECT_EQ(managers, 1);
     EXPECT_EQ(quits, 1);
+}
+
+// A Dock hidden with its own command unticks "Show Docks"; choosing it then shows that
+// Dock and the others rather than hiding every Dock.
+TEST_F(ShellMenusTest, ShowDocksIsUntickedWhileADockIsHiddenOnItsOwnAndBringsItBack) {
+    const zavorovu::Uuid first = store->config().docks.at(0).id;
+    const zavorovu::Uuid second = store->config().docks.at(1).id;
+    store->hideDock(first, DockVisibilitySource::dockMenu);
+    ShellMenus& shell = makeMenus();
+    openStatusMenu();
+    QMenu& menu = *shell.statusMenu();
+    EXPECT_EQ(titles(menu).front(), "[ ] Show Docks");
+    action(menu, "Show Docks")->trigger();
+    EXPECT_TRUE(store->hiddenDocks().empty());
+    EXPECT_FALSE(store->globallyHidden());
+    EXPECT_TRUE(store->displayAllowed(store->config().docks.at(0)));
+    EXPECT_TRUE(store->overlapRevealRequests().contains(first));
+    EXPECT_TRUE(store->overlapRevealRequests().contains(second));
+    EXPECT_EQ(passes, 1);
+    openStatusMenu();
+    EXPECT_EQ(titles(menu).front(), "[x] Show Docks");
+
+    // Hidden all at once and one by one: one choice shows them all.
+    store->hideDock(second, DockVisibilitySource::url);
+    store->toggleAllDocks(DockVisibilitySource::keyboardShortcut);
+    openStatusMenu();
+    EXPECT_EQ(titles(menu).front(), "[ ] Show Docks");
+    action(menu, "Show Docks")->trigger();
+    EXPECT_TRUE(store->hiddenDocks().empty());
+    EXPECT_FALSE(store->globallyHidden());
 }
 
 TEST_F(ShellMenusTest, ShowingTheSystemDockTurnsItsSettingOffFirst) {

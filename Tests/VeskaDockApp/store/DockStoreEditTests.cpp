@@ -396,6 +396,23 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     EXPECT_NE(store->message(), L("这个 Dock 已移除，请选择其他 Dock。"));
 }
 
+// A desktop entry is called what it calls its application, in the user's language; one
+// whose name cannot be read keeps its file's name.
+TEST_F(DockStoreEditTest, AddURLsNamesAnEntryByItsOwnName) {
+    store->setApplicationNames([](const std::string& entry) -> std::optional<std::string> {
+        if (entry == "/usr/share/applications/galculator.desktop") return "计算器";
+        return std::nullopt;
+    });
+    store->addURLs({"/usr/share/applications/galculator.desktop", "/usr/share/applications/dillo.desktop",
+                    path("notes.desktop.txt")},
+                   dock(1).id);
+    const std::vector<DockItem>& items = dock(1).items;
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[items.size() - 3].name, "计算器");
+    EXPECT_EQ(items[items.size() - 2].name, "dillo");
+    EXPECT_EQ(items[items.size() - 1].name, "notes.desktop") << "a file that is no entry is not asked about";
+}
+
 TEST_F(DockStoreEditTest, AddURLsLooksAtPathsThroughTheStoresFileSystem) {
     std::filesystem::create_directories(path("Projects"));
     std::filesystem::create_directories(path("Archive"));

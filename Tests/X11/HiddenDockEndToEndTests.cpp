@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/settings/DisplayArrangement.h"
+#include "VeskaDock/settings/DocksPane.h"
+#include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/shell/ReleaseShell.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/EndToEndEvidence.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
+#include "X11/X11Observation.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+// The key of the Dock's own hot key: F, as the model numbers keys; with the modifiers
+// of a new Dock (Command, Option and Control) it is Control+Alt+Super+F here.
+constexpr std::int64_t keyF = 3;
+
+// A Dock hidden on its own ("Hide This Dock", or a URL that names it) on a desktop of one
+// display, and each road a user has to bring that Dock back: its own hot key, the settings
+// window and the status menu. The running application is looked at through the X server
+// and driven by XTest.
+class HiddenDockEndToEndTest : public ::testing::Test {
+protected:
+    ~HiddenDockEndToEndTest() override {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        endApplication(application);
+        if (tray.state() != QProcess::NotRunning) {
+            tray.kill();
+            tray.waitForFinished(5000);
+        }
+    }
+
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    std::string displayID(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name && screen.uuid) return screen.uuid->text();
+        return {};
+    }
+
+    // The one Dock, at the bottom of the display, with a hot key of its own.
+    zavorovu::AppConfig config() {
+        zavorovu::AppConfig made(uuids);
+        zavorovu::DockConfig main("Main", uuids);
+        main.displayIDs = {displayID("DUMMY0")};
+        main.placement.edge = zavorovu::Edge::bottom;
+        main.behavior.shortcutKey = keyF;
+        main.items.emplace_back(zavorovu::ItemKind::trash, std::nullopt, "", zavorovu::ItemsMode::separate, uuids);
+        made.docks = {main};
+        return savedForm(made);
+    }
+
+    QProcessEnvironment variables() const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", home + "/system");
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        return variables;
+    }
+
+    void launch() {
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+        written = config();
+        writeDataFolder(root(), written);
+        application.setProcessEnvironment(variables());
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+        ASSERT_TRUE(eventually(
+            "dock-at-launch", [&] { return dock().has_value(); }, 15));
+    }
+
+    // The application started again with a URL, which it hands to the running one.
+    void openURL(const QString& url) {
+        QProcess again;
+        again.setProcessEnvironment(variables());
+        again.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root()), url});
+        ASSERT_TRUE(again.waitForFinished(15000)) << url.toStdString();
+        EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    }
+
+    void hideTheDock() {
+        openURL("wharfline://hide?dock=Main");
+        ASSERT_TRUE(eventually("dock-hidden", [&] { return !dock(); }));
+    }
+
+    // The shell window: its client window and where it is on the root.
+    std::optional<ProcessWindow> shellWindow() {
+        XcbConnection& connection = desktop.connection();
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+            if (!role) continue;
+            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
+            if (named == ReleaseShell::windowRole) return window;
+        }
+        return std::nullopt;
+    }
+
+    // The Dock's window at the foot of the display, once it is there.
+    std::optional<Rect> dock() {
+        const auto shell = shellWindow();
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId())) {
+            if (shell && window.window == shell->window) continue;
+            if (window.root.x < 1920 && window.root.y + window.root.h >= 1080 - 2 && window.root.h < 400)
+                return window.root;
+        }
+        return std::nullopt;
+    }
+
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        return evidence::eventually(
+            what, condition, [this] { return grabRoot(desktop.connection()); }, timeout);
+    }
+
+    void keep(const std::string& what) { evidence::keep(grabRoot(desktop.connection()), what); }
+
+    void pointer(int x, int y) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    }
+
+    void click(int x, int y) {
+        XcbConnection& connection = desktop.connection();
+        pointer(x, y);
+        pause(0.2);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        pause(0.05);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    }
+
+    // Presses the keys in order and lets go of them in reverse, as a user types a combination.
+    void type(const std::vector<xcb_keysym_t>& keys) {
+        XcbConnection& connection = desktop.connection();
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t key : keys) {
+            const auto code = keycodeOf(connection, key);
+            ASSERT_TRUE(code) << std::hex << key;
+            codes.push_back(*code);
+        }
+        for (const xcb_keycode_t code : codes)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    }
+
+    void pause(double seconds) {
+        waitUntil([] { return false; }, seconds);
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    veskadock::testing::PrivateSessionBus bus;
+    zavorovu::AppConfig written{uuids};
+    QProcess application;
+    QProcess tray;
+};
+
+TEST_F(HiddenDockEndToEndTest, TheDocksOwnHotKeyBringsItBack) {
+    launch();
+    if (HasFatalFailure()) return;
+    hideTheDock();
+    if (HasFatalFailure()) return;
+    // Control+Alt+Super+F: the Dock's Command, Option and Control with F.
+    type({0xffe3, 0xffe9, 0xffeb, 'f'});
+    EXPECT_TRUE(eventually("dock-back-by-its-hot-key", [&] { return dock().has_value(); }));
+    // Pressed again, it hides the Dock once more: the key toggles.
+    type({0xffe3, 0xffe9, 0xffeb, 'f'});
+    EXPECT_TRUE(eventually("dock-hidden-by-its-hot-key", [&] { return !dock(); }));
+}
+
+// The Docks pane marks the hidden Dock on its map and offers to show it; the button
+// brings the Dock back and the mark goes.
+TEST_F(HiddenDockEndToEndTest, TheSettingsWindowMarksTheHiddenDockAndShowsItAgain) {
+    launch();
+    if (HasFatalFailure()) return;
+    hideTheDock();
+    if (HasFatalFailure()) return;
+    openURL("wharfline://manager");
+    std::optional<Rect> frame;
+    int unchanged = 0;
+    ASSERT_TRUE(eventually(
+        "settings-settled",
+        [&] {
+            const auto shell = shellWindow();
+            const auto now = shell ? std::optional(shell->root) : std::nullopt;
+            unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
+            frame = now;
+            if (unchanged < 4) pause(0.25);
+            return unchanged >= 4;
+        },
+        20));
+
+    // Where the button is: the same view built here over the same configuration, with
+    // the Dock hidden in its store too.
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    model.store.hideDock(written.docks.front().id, DockVisibilitySource::url);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(int(frame->w), 2000);
+    replica.show();
+    ASSERT_TRUE(waitUntil([&] { return replica.windowHandle() && replica.windowHandle()->isExposed(); }, 10));
+    auto* show = replica.findChild<QPushButton*>(QStringLiteral("showDock"));
+    ASSERT_TRUE(show) << "the pane offers to show the hidden Dock";
+    ASSERT_TRUE(replica.docksPane() && replica.docksPane()->map());
+    const auto& inputs = replica.docksPane()->map()->inputs();
+    ASSERT_TRUE(inputs.hidden);
+    EXPECT_TRUE(inputs.hidden(model.store.config().docks.front())) << "the map draws the Dock as hidden";
+    const QPoint at = show->mapTo(&replica, show->rect().center());
+    replica.hide();
+    keep("settings-with-the-hidden-dock");
+
+    click(int(frame->x) + at.x(), int(frame->y) + at.y());
+    EXPECT_TRUE(eventually("dock-back-from-the-settings-window", [&] { return dock().has_value(); }));
+    keep("settings-after-show");
+}
+
+// With a tray on the desktop, the status menu's "Show Docks" is unticked while the Dock is
+// hidden on its own, and choosing it brings the Dock back.
+TEST_F(HiddenDockEndToEndTest, TheStatusMenusShowDocksBringsItBack) {
+    XcbConnection& connection = desktop.connection();
+    const xcb_atom_t selection = connection.atom("_NET_SYSTEM_TRAY_S0");
+    const auto trayOwner = [&] {
+        auto reply = connection.reply<xcb_get_selection_owner_reply_t>(
+            xcb_get_selection_owner(connection.raw(), selection).sequence);
+        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    ASSERT_EQ(trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "no other tray runs on the fixture";
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "48", "--heighttype",
+                          "pixel", "--height", "32", "--SetDockType", "true"});
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return trayOwner() != XCB_WINDOW_NONE; }, 10)) << "the tray takes its selection";
+    launch();
+    if (HasFatalFailure()) return;
+    hideTheDock();
+    if (HasFatalFailure()) return;
+
+    // The status item: the application's window somewhere inside the tray's strip.
+    const auto statusItem = [&]() -> std::optional<Rect> {
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<xcb_window_t> pending;
+        for (const ProcessWindow& strip : viewableWindowsOf(connection, tray.processId()))
+            pending.push_back(strip.window);
+        while (!pending.empty()) {
+            const xcb_window_t window = pending.back();
+            pending.pop_back();
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto pids = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (!pids.empty() && std::int64_t(pids.front()) == application.processId()) {
+                auto geometry =
+                    connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+                auto at = connection.reply<xcb_translate_coordinates_reply_t>(
+                    xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+                if (geometry && at && geometry->width > 2)
+                    return Rect{double(at->dst_x), double(at->dst_y), double(geometry->width),
+                                double(geometry->height)};
+            }
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), window).sequence);
+            if (!tree) continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree.get()));
+        }
+        return std::nullopt;
+    };
+    std::optional<Rect> item;
+    ASSERT_TRUE(eventually("status-item-in-the-tray", [&] { return (item = statusItem()).has_value(); }));
+    click(int(item->x + item->w / 2), int(item->y + item->h / 2));
+    // The menu opens below the tray, at the top of the display.
+    ASSERT_TRUE(eventually("status-menu-open", [&] {
+        const auto windows = viewableWindowsOf(connection, application.processId());
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const ProcessWindow& window) { return window.root.y < 200 && window.root.w > 100; });
+    }));
+    keep("status-menu-unticked");
+    // "Show Docks" is the first item.
+    type({0xff54});  // Down
+    type({0xff0d});  // Return
+    EXPECT_TRUE(eventually("dock-back-from-the-status-menu", [&] { return dock().has_value(); }));
+}
+
+}  // namespace
+}  // namespace platform::test
