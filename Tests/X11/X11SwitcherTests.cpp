@@ -16,6 +16,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/X11DesktopPictures.h"
 #include "Platform/linux/X11WindowCapture.h"
+#include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
@@ -23,6 +24,7 @@
 #include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 
 namespace platform::test {
 namespace {
@@ -41,7 +43,20 @@ protected:
     x11::X11Desktop desktop{scheduler};
     ThreadedSerialQueue foreground{scheduler, "zidiv.edadadova.switcher-titles"};
     ThreadedSerialQueue background{scheduler, "zidiv.edadadova.switcher-background"};
-    WindowActionsContext context{scheduler, false, {}};
+    std::unique_ptr<veskadock::WindowActions> actions = std::make_unique<veskadock::WindowActions>(
+        veskadock::WindowActions::Environment{scheduler,
+                                              desktop.platform().accessibility(),
+                                              desktop.platform().workspace(),
+                                              desktop.platform().pointerInput(),
+                                              zavorovu::FileSystem::system(),
+                                              "/",
+                                              false,
+                                              {},
+                                              {},
+                                              &desktop.platform().responsiveness(),
+                                              &desktop.platform().applicationBus(),
+                                              &desktop.platform().windowServer()});
+    WindowActionsContext& context = actions->context();
 
     bool minimized(std::int32_t pid, std::uint32_t window) {
         const auto value = desktop.platform().accessibility().attribute(ax::Element(pid, x11::encodeReference(window)),
@@ -143,7 +158,7 @@ TEST_F(X11SwitcherTest, AWindowMovedToTheSecondDisplayLandsAtItsDestination) {
     const auto from = flip->windowServerRect(screenNamed("DUMMY0")->visibleFrame);
     const auto to = flip->windowServerRect(screenNamed("DUMMY1")->visibleFrame);
     const auto target = SwitcherMoves::destination(*frame(), from, to);
-    SwitcherMoves moves(context, desktop.platform().workspace(), accessibility, desktop.platform().pointerInput(),
+    SwitcherMoves moves(*actions, desktop.platform().workspace(), accessibility, desktop.platform().pointerInput(),
                         displays);
     SwitcherWindow window;
     window.id = id;

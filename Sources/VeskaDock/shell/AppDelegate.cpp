@@ -170,7 +170,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                 auto self = weak.lock();
                 return self ? (*self)->switcherCoachAnchor() : std::nullopt;
             });
-        if (environment_.services.startSwitcher) environment_.services.startSwitcher(*store_, *runtime_);
+        if (environment_.services.startSwitcher)
+            environment_.services.startSwitcher(*store_, *runtime_, coordinator_->windowActions());
         step("provisioning");
         provisioning_ =
             std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);

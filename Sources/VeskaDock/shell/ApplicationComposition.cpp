@@ -93,7 +93,10 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     };
     services_.startSwitcher = [this, &environment, platform = &inputs.platform, openbox = inputs.openboxConfig,
                                windowManager = inputs.windowManager,
-                               icons = inputs.desktopIcons](DockStore& store, RuntimeService& runtime) {
+                               icons = inputs.desktopIcons](DockStore& store, RuntimeService& runtime,
+                                                            WindowActions* actions) {
+        // Its commands share the Docks' table of window actions, or it does not start.
+        if (!actions) return;
         switcher_ = std::make_unique<SwitcherComposition>(
             SwitcherComposition::Inputs{
                 *platform, environment.scheduler, environment.mode().backgroundTest(), activationLog_->recorder(),
@@ -103,7 +106,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                     return icons(background);
                 },
                 switcherCoachAnchor_},
-            store, runtime);
+            store, runtime, *actions);
     };
     services_.stopSwitcher = [this] {
         if (switcher_) switcher_->stop();

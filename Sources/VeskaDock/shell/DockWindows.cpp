@@ -261,6 +261,7 @@ public:
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    WindowActions* windowActions() override { return &actions_.windowActions; }
     bool showsNoticeBesideDock() const override {
         const DockCoordinatorParts& parts = coordinator_.parts();
         for (const auto& bubble : {parts.windowOpeningBubble, parts.applicationDropBubble})

@@ -32,6 +32,7 @@ class MinimizeToApplicationSetting;
 class PermissionService;
 class RuntimeService;
 class SpaceBridge;
+class WindowActions;
 
 // What the application delegate asks of the process it runs in.
 class ShellHost {
@@ -59,6 +60,8 @@ public:
     virtual void setOnManage(std::function<void()> onManage) = 0;
     // Whether a notice beside a Dock shows now (a failed drop or new window).
     virtual bool showsNoticeBesideDock() const { return false; }
+    // The window actions the Docks act on other windows through, where they do.
+    virtual WindowActions* windowActions() { return nullptr; }
     // The system Dock's service and the reservation, where this desktop has them.
     virtual SystemDockTermination* systemDock() { return nullptr; }
     virtual ReservationTermination* reservation() { return nullptr; }
@@ -141,7 +144,8 @@ struct ShellServices {
     std::function<void(const std::map<std::string, std::string>& preferences)> refreshWindowPreviews;
     // The window switcher follows the configuration from now on; at termination it closes
     // and gives back every key it holds.
-    std::function<void(DockStore&, RuntimeService&)> startSwitcher;
+    // Its window commands go through the Docks' window actions; none: no switcher.
+    std::function<void(DockStore&, RuntimeService&, WindowActions*)> startSwitcher;
     // Where the switcher's tip points, asked each time it is to be shown; handed over
     // before the switcher starts.
     std::function<void(std::function<std::optional<CoachMark::Anchor>()>)> switcherCoachAnchor;

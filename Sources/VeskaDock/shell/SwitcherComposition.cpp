@@ -114,11 +114,9 @@ std::vector<platform::SerialQueue*> pointers(
 }  // namespace
 
 struct SwitcherComposition::Parts {
-    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime)
-        : context(inputs.scheduler, inputs.backgroundTest, {}),
-          windows(std::make_shared<const FrontWindowServices>(
-              FrontWindowServices{context, inputs.platform.accessibility(), inputs.platform.workspace(),
-                                  inputs.platform.pointerInput(), {}, inputs.log, {}, &inputs.platform.windowServer()})),
+    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions)
+        : context(actions.context()),
+          windows(actions.windows()),
           // A window Accessibility cannot name is raised as any window of the window list.
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
                 SwitcherFocus::generalRaise(windows)),
@@ -137,7 +135,7 @@ struct SwitcherComposition::Parts {
                      pointers(backgroundLanes), inputs.backgroundTest),
           snapshotQueue(inputs.scheduler, "switcher.snapshot"),
           snapshot(inputs.platform.windowCapture(), snapshotQueue, inputs.backgroundTest),
-          moves(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
+          moves(actions, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
                 inputs.platform.displays()),
           flights(inputs.platform.displays()),
           wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
@@ -212,7 +210,9 @@ struct SwitcherComposition::Parts {
     }
     ~Parts() { screens.cancel(); }
 
-    WindowActionsContext context;
+    // The process's one table of window actions and the services they act through: the
+    // Docks' clicks use them too.
+    WindowActionsContext& context;
     std::shared_ptr<const FrontWindowServices> windows;
     SwitcherFocus focus;
     std::unique_ptr<platform::IconProvider> icons;
@@ -238,8 +238,9 @@ struct SwitcherComposition::Parts {
     std::unique_ptr<SwitcherController> controller;
 };
 
-SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime)
-    : parts_(std::make_unique<Parts>(inputs, store, runtime)) {
+SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime,
+                                         WindowActions& actions)
+    : parts_(std::make_unique<Parts>(inputs, store, runtime, actions)) {
     SwitcherController* controller = parts_->controller.get();
     controller->start();
     controller->apply(preference(store.config()));

@@ -21,6 +21,7 @@ class ActivationLogMessage;
 class DockStore;
 class RuntimeService;
 class SwitcherController;
+class WindowActions;
 
 // The window switcher over the real desktop: its controller with its panel, the
 // focus of the committed window, openbox's takeover with its watchdog, following the
@@ -45,7 +46,8 @@ public:
         std::function<std::optional<CoachMark::Anchor>()> coachAnchor = {};
     };
 
-    SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime);
+    // Its window commands go through `actions`, the Docks' own.
+    SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions);
     ~SwitcherComposition();
     SwitcherComposition(const SwitcherComposition&) = delete;
     SwitcherComposition& operator=(const SwitcherComposition&) = delete;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "VeskaDock/activation/WindowCommands.h"
 #include "VeskaDock/activation/WindowMinimization.h"
 #include "VeskaDock/activation/WindowPlacementBackend.h"
 #include "VeskaDock/activation/WindowPlacementDriver.h"
@@ -12,10 +13,27 @@ namespace veskadock {
 
 namespace ax = platform::ax;
 
-SwitcherMoves::SwitcherMoves(WindowActionsContext& context, platform::Workspace& workspace,
+SwitcherMoves::SwitcherMoves(WindowActions& actions, platform::Workspace& workspace,
                              platform::Accessibility& accessibility, const platform::PointerInput& pointer,
                              const platform::Displays& displays)
-    : context_(context), workspace_(workspace), accessibility_(accessibility), pointer_(pointer), displays_(displays) {}
+    : actions_(actions),
+      context_(actions.context()),
+      workspace_(workspace),
+      accessibility_(accessibility),
+      pointer_(pointer),
+      displays_(displays) {}
+
+WindowInfo SwitcherMoves::info(const SwitcherWindow& window) {
+    WindowInfo info;
+    info.id = window.id;
+    info.pid = window.pid;
+    info.title = window.title;
+    info.bounds = window.bounds;
+    info.onScreen = !window.state;
+    info.hidden = window.state == SwitcherWindowState::hidden;
+    info.minimizedOwner = window.minimizedOwner;
+    return info;
+}
 
 zavorovu::Rect SwitcherMoves::destination(const zavorovu::Rect& window, const zavorovu::Rect& from,
                                           const zavorovu::Rect& to) {
@@ -33,16 +51,8 @@ zavorovu::Rect SwitcherMoves::destination(const zavorovu::Rect& window, const za
 }
 
 std::optional<ax::Element> SwitcherMoves::element(std::int32_t pid, std::uint32_t number) const {
-    const auto windows =
-        accessibility_.attribute(accessibility_.applicationElement(pid), ax::attribute::windows, applicationTimeout);
-    if (!windows.ok()) return std::nullopt;
-    const auto* elements = ax::as<std::vector<ax::Element>>(windows.value());
-    if (!elements) return std::nullopt;
-    for (const auto& candidate : *elements) {
-        const auto found = accessibility_.windowNumber(candidate, windowTimeout);
-        if (found.ok() && found.value() == number) return candidate;
-    }
-    return std::nullopt;
+    // Within the window actions' bounds: at most 128 windows, looked through in 0.25 s.
+    return WindowCommands::boundWindow(*actions_.windows(), pid, number);
 }
 
 platform::Task<WindowActionResult> SwitcherMoves::move(SwitcherWindow window, zavorovu::Rect target) {
@@ -88,31 +98,12 @@ platform::Task<void> SwitcherMoves::focus(SwitcherWindow window) {
 }
 
 platform::Task<void> SwitcherMoves::minimize(SwitcherWindow window) {
-    const auto application = workspace_.runningApplication(window.pid);
-    if (!application || application->isTerminated()) co_return;
-    const auto found = element(window.pid, window.id);
-    if (!found) co_return;
-    WindowMinimizationDriver minimizer(context_);
-    auto backend = std::make_shared<NativeWindowMinimizationBackend>(context_, accessibility_, *found, application);
-    co_await minimizer.set(std::move(backend), true, restoreTimeout);
+    co_await actions_.control(info(window), "minimize");
 }
 
 platform::Task<WindowActionResult> SwitcherMoves::close(SwitcherWindow window) {
-    if (context_.backgroundTest()) co_return WindowActionResult::suppressed();
-    if (!accessibility_.isProcessTrusted()) co_return WindowActionResult::failed(WindowActionFailure::permission);
-    const auto application = workspace_.runningApplication(window.pid);
-    if (!application || application->isTerminated()) {
-        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    }
-    const auto found = element(window.pid, window.id);
-    if (!found) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    const auto button = accessibility_.attribute(*found, ax::attribute::closeButton, windowTimeout);
-    const auto* pressed = button.ok() ? ax::as<ax::Element>(button.value()) : nullptr;
-    if (!pressed) co_return WindowActionResult::failed(WindowActionFailure::unsupported);
-    if (accessibility_.performAction(*pressed, ax::action::press, windowTimeout) != ax::Error::success) {
-        co_return WindowActionResult::failed(WindowActionFailure::rejected);
-    }
-    co_return WindowActionResult::performed();
+    const WindowActionResult result = co_await actions_.control(info(window), "close");
+    co_return result;
 }
 
 }  // namespace veskadock

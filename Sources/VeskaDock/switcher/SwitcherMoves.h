@@ -9,6 +9,7 @@
 #include "Platform/Task.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/activation/WindowActionResult.h"
+#include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/switcher/SwitcherValues.h"
 
@@ -16,15 +17,15 @@ namespace veskadock {
 
 // Moving one window from the switcher to another display: where it lands, the move with
 // restore and unhide through the placement driver, and focusing the window it moved
-// last. Main thread.
+// last. Its commands on a window go through the process's window actions, so that they and
+// the Docks' clicks on one application supersede each other. Main thread.
 class SwitcherMoves final {
 public:
     static constexpr double restoreTimeout = 1.2;
     static constexpr double focusRepeatDelay = 0.18;
-    static constexpr double applicationTimeout = 0.08;
     static constexpr double windowTimeout = 0.04;
 
-    SwitcherMoves(WindowActionsContext& context, platform::Workspace& workspace, platform::Accessibility& accessibility,
+    SwitcherMoves(WindowActions& actions, platform::Workspace& workspace, platform::Accessibility& accessibility,
                   const platform::PointerInput& pointer, const platform::Displays& displays);
 
     // Where a window of `window` in the area `from` lands in the area `to`: at its own size
@@ -54,7 +55,10 @@ private:
     };
 
     std::optional<platform::ax::Element> element(std::int32_t pid, std::uint32_t number) const;
+    // The window as the window actions name it.
+    static WindowInfo info(const SwitcherWindow& window);
 
+    WindowActions& actions_;
     WindowActionsContext& context_;
     platform::Workspace& workspace_;
     platform::Accessibility& accessibility_;

@@ -62,7 +62,9 @@ private:
 ShellServices recordingServices(Steps& steps, ShellServices::CheckResults& checks) {
     ShellServices services;
     services.runSelfChecks = [&checks] { return checks; };
-    services.startSwitcher = [&steps](DockStore&, RuntimeService&) { steps.push_back("services.startSwitcher"); };
+    services.startSwitcher = [&steps](DockStore&, RuntimeService&, WindowActions*) {
+        steps.push_back("services.startSwitcher");
+    };
     return services;
 }
 

@@ -22,6 +22,8 @@
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/switcher/SwitcherFlight.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "VeskaDock/switcher/SwitcherSnapshot.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
@@ -153,8 +155,9 @@ protected:
     std::unique_ptr<SwitcherThumbnails> thumbnails;
     platform::InlineSerialQueue snapshots{scheduler, "switcher-snapshot", platform::InlineSerialQueue::Mode::onDrain};
     SwitcherSnapshot snapshot{desktop.windowCapture(), snapshots, false};
-    WindowActionsContext context{scheduler, false, {}};
-    SwitcherMoves moves{context, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
+    std::unique_ptr<WindowActions> actions =
+        test::windowActions(scheduler, desktop, zavorovu::FileSystem::system(), "/");
+    SwitcherMoves moves{*actions, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
     RecordingFlights flights;
     platform::InlineSerialQueue pictures{scheduler, "switcher-wallpapers", platform::InlineSerialQueue::Mode::onDrain};
     SwitcherWallpapers wallpapers{desktop.desktopPictures(), pictures};

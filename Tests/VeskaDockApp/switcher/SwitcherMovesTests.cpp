@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,11 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/activation/FrontWindowBackend.h"
+#include "VeskaDock/activation/WindowActionLease.h"
 #include "VeskaDockApp/activation/ScriptedWindow.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {
 namespace {
@@ -64,8 +69,9 @@ class SwitcherMovesTest : public ::testing::Test {
 protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     platform::sim::Desktop desktop{scheduler};
-    WindowActionsContext context{scheduler, false, {}};
-    SwitcherMoves moves{context, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
+    std::unique_ptr<WindowActions> actions =
+        test::windowActions(scheduler, desktop, zavorovu::FileSystem::system(), "/");
+    SwitcherMoves moves{*actions, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
     platform::RunningApplicationPtr editor;
     std::uint32_t window = 0;
     std::uint32_t second = 0;
@@ -167,6 +173,27 @@ TEST_F(SwitcherMovesTest, FocusActsOnlyOnTheWindowMovedLastAndTwice) {
     EXPECT_NEAR(calls[before + 1].began - started, SwitcherMoves::focusRepeatDelay, 1e-9);
     EXPECT_EQ(desktop.workspace().frontmostApplication()->pid(), editor->pid());
     EXPECT_EQ(desktop.stackingOrder().front(), second);
+}
+
+// The switcher's commands on a window take their lease in the Docks' own table: a close
+// from the switcher supersedes a Dock's action on that application still in flight, and
+// the window goes.
+TEST_F(SwitcherMovesTest, ACloseSupersedesTheDocksActionOnTheSameApplication) {
+    const platform::CancellationToken token;
+    WindowActionLease dock(actions->context(), applicationInstanceKey(*editor), token);
+    ASSERT_TRUE(dock.current());
+    std::optional<WindowActionResult> result;
+    platform::start(scheduler, test::collect(moves.close(card(second)), result));
+    scheduler.advance(5);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, WindowActionResult::performed()) << result->text();
+    EXPECT_FALSE(dock.current()) << "the Dock's action gave way";
+    const auto listed = desktop.windowServer().windowList({.onScreenOnly = false});
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(std::none_of(listed->begin(), listed->end(),
+                             [&](const auto& entry) { return entry.number && *entry.number == second; }))
+        << "closed";
+    dock.finish();
 }
 
 }  // namespace
