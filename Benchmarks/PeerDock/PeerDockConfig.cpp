@@ -1,8 +1,9 @@
 // Writes the data folder of the side-by-side benchmark: DOCKS Docks at different edges,
 // each with one application item per desktop entry given; with --magnification=SCALE the
 // icons magnify to SCALE under the pointer (0: they do not); with --hide-fullscreen the
-// Docks stay off a display that shows a full-screen window.
-//   PeerDockConfig [--magnification=SCALE] [--hide-fullscreen] DATA_DIR DOCKS ENTRY.desktop...
+// Docks stay off a display that shows a full-screen window; with --auto-hide they hide
+// until the pointer comes to their edge.
+//   PeerDockConfig [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] DATA_DIR DOCKS ENTRY.desktop...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +22,14 @@ int main(int argc, char** argv) {
     std::optional<double> magnification;
     constexpr std::string_view option = "--magnification=";
     bool hideFullscreen = false;
+    bool autoHide = false;
     for (;;) {
         if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
             magnification = std::atof(argv[1] + option.size());
         } else if (argc > 1 && std::string_view(argv[1]) == "--hide-fullscreen") {
             hideFullscreen = true;
+        } else if (argc > 1 && std::string_view(argv[1]) == "--auto-hide") {
+            autoHide = true;
         } else {
             break;
         }
@@ -33,7 +37,8 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s [--magnification=SCALE] [--hide-fullscreen] DATA_DIR DOCKS ENTRY.desktop...\n",
+        std::fprintf(stderr, "usage: %s [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] DATA_DIR DOCKS "
+                     "ENTRY.desktop...\n",
                      program);
         return 2;
     }
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
             if (*magnification > 0) dock.style.magnificationScale = *magnification;
         }
         dock.behavior.hideFullscreen = hideFullscreen;
+        if (autoHide) dock.behavior.autoHide = true;
     }
     config = config.validated();
     std::filesystem::create_directories(root / "Backups");

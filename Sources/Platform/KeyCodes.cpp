@@ -3,6 +3,7 @@
 #define XK_MISCELLANY
 #define XK_LATIN1
 #include <X11/keysymdef.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace platform {
 
@@ -168,10 +169,11 @@ TypedText typedText(std::uint32_t keySym) {
     if (keySym >= deadGrave && keySym < deadGrave + std::size(deadMarks)) {
         appendUtf8(typed.text, deadMarks[keySym - deadGrave]);
         typed.dead = true;
-    } else if ((keySym >= 0x20 && keySym <= 0x7e) || (keySym >= 0xa0 && keySym <= 0xff)) {
-        appendUtf8(typed.text, keySym);
-    } else if (keySym >= 0x01000100 && keySym <= 0x0110ffff) {
-        appendUtf8(typed.text, keySym - 0x01000000);
+    } else if (const std::uint32_t code = xkb_keysym_to_utf32(keySym);
+               code >= 0x20 && code != 0x7f && !(code >= 0x80 && code < 0xa0)) {
+        // Latin-1, the Unicode keysyms and the legacy ones (Cyrillic, Greek, the euro sign)
+        // alike; the control characters of Return, Tab and the like type nothing.
+        appendUtf8(typed.text, code);
     }
     return typed;
 }

@@ -18,8 +18,8 @@ std::optional<std::uint32_t> x11KeySym(std::int64_t keyCode);
 // symbol the table does not hold.
 std::optional<std::int64_t> keyCodeOfX11KeySym(std::uint32_t keySym);
 
-// What a keysym types, as UTF-8: the Latin-1 symbols and those that name a Unicode code
-// point; a dead key (dead_acute, ...) gives its combining mark, `dead` set. Nothing for
+// What a keysym types, as UTF-8: every symbol with a character (Latin-1, the legacy
+// Cyrillic or Greek ones, those that name a Unicode code point); a dead key (dead_acute, ...) gives its combining mark, `dead` set. Nothing for
 // symbols that type nothing (Return, the arrows, the modifiers).
 struct TypedText {
     std::string text;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Platform/Cancellable.h"
 #include "Platform/Flags.h"
@@ -89,6 +90,10 @@ public:
     // that no event tells of: an absolute move of a synthetic device, a warp by another
     // client. When the pointer moved, the monitors hear it as they hear any move.
     virtual void queryLocation() = 0;
+    // Tells the global monitors of the pointer's arrival in any of `areas` (screen space)
+    // however it moved there, a warp by another client too, as a move; nothing polls for
+    // it. Until the handle is cancelled.
+    virtual Cancellable watchArrivals(std::vector<zavorovu::Rect> areas) = 0;
 
     // Watches the events of `mask` that go to other applications, until the handle is
     // cancelled. It sees them, it cannot change or stop them.

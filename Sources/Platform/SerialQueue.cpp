@@ -14,10 +14,9 @@ void SerialQueue::runJob(std::function<void()>& job) const noexcept {
     }
 }
 
-ThreadedSerialQueue::ThreadedSerialQueue(Scheduler& scheduler, std::string label)
-    : SerialQueue(scheduler, std::move(label)) {
-    worker_ = std::thread([this] { runWorker(); });
-}
+ThreadedSerialQueue::ThreadedSerialQueue(Scheduler& scheduler, std::string label,
+                                         std::chrono::milliseconds idleTime)
+    : SerialQueue(scheduler, std::move(label)), idleTime_(idleTime) {}
 
 ThreadedSerialQueue::~ThreadedSerialQueue() {
     {
@@ -31,7 +30,7 @@ ThreadedSerialQueue::~ThreadedSerialQueue() {
         // Jobs not started are released before waiting for the running one; what they
         // captured may be what it waits for.
     }
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void ThreadedSerialQueue::async(std::function<void()> job) {
@@ -39,8 +38,20 @@ void ThreadedSerialQueue::async(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         jobs_.push_back(std::move(job));
+        if (!running_) {
+            // A worker that ended at rest has returned, or is about to, without the lock.
+            if (worker_.joinable()) worker_.join();
+            running_ = true;
+            worker_ = std::thread([this] { runWorker(); });
+            return;
+        }
     }
     wake_.notify_one();
+}
+
+bool ThreadedSerialQueue::hasThread() const {
+    std::lock_guard lock(mutex_);
+    return running_;
 }
 
 void ThreadedSerialQueue::runWorker() {
@@ -54,7 +65,10 @@ void ThreadedSerialQueue::runWorker() {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (!wake_.wait_for(lock, idleTime_, [this] { return stopping_ || !jobs_.empty(); })) {
+                running_ = false;
+                return;
+            }
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -84,24 +85,33 @@ private:
     std::string label_;
 };
 
-// One worker thread, named after the label's last part. Destroying the queue lets
-// the running job finish, drops the jobs not yet started and joins the thread;
-// results already handed back still arrive.
+// One worker thread, named after the label's last part, started by the first job and
+// ended after `idleTime` without one (the next job starts it again), so a queue at rest
+// holds no thread. Destroying the queue lets the running job finish, drops the jobs not
+// yet started and joins the thread; results already handed back still arrive.
 class ThreadedSerialQueue final : public SerialQueue {
 public:
-    ThreadedSerialQueue(Scheduler& scheduler, std::string label);
+    static constexpr std::chrono::milliseconds defaultIdleTime{3000};
+
+    ThreadedSerialQueue(Scheduler& scheduler, std::string label,
+                        std::chrono::milliseconds idleTime = defaultIdleTime);
     ~ThreadedSerialQueue() override;
 
     using SerialQueue::async;
     void async(std::function<void()> job) override;
 
+    // Whether a worker thread runs now.
+    bool hasThread() const;
+
 private:
     void runWorker();
 
-    std::mutex mutex_;
+    const std::chrono::milliseconds idleTime_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
+    bool running_ = false;
     std::thread worker_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "Fuzz/FuzzSupport.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/foundation/Url.h"
 #include "ZavoRovu/storage/StorageFiles.h"
@@ -78,7 +79,7 @@ std::string trashed(const FreedesktopTrash& trash, const std::string& trashFolde
             "an entry of a UTF-8 name is cut between characters");
     require(contents(trashFolder + "/files/" + entry) == "item", "the entry holds the item");
     const std::string info = contents(trashFolder + "/info/" + entry + ".trashinfo");
-    const std::string expected = "[Trash Info]\nPath=" + FreedesktopTrash::encodedPath(path) +
+    const std::string expected = "[Trash Info]\nPath=" + zavorovu::percentEncodedPath(path) +
                                  "\nDeletionDate=" + std::string(deletionDate) + "\n";
     require(info == expected, "the info file says where the item was and when it went");
     return entry;
@@ -88,7 +89,7 @@ std::string trashed(const FreedesktopTrash& trash, const std::string& trashFolde
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = wharfline::fuzz::bytesOf(data, size);
-    const std::string encoded = FreedesktopTrash::encodedPath(std::string(input));
+    const std::string encoded = zavorovu::percentEncodedPath(std::string(input));
     require(encoded.find_first_of("\n\r\t =[]") == std::string::npos, "a Path holds no character of the format's own");
     require(zavorovu::percentDecoded(encoded) == std::string(input), "a Path decodes to its path");
 

@@ -68,15 +68,18 @@ TEST(KeyCodes, AKeyTypesTheTextOfTheLevelItsStatePicks) {
         {e, shift, 0x45, {"E"}},
         {e, lock, 0x45, {"E"}},
         {e, lock | shift, 0x65, {"e"}},
-        // Legacy keysyms without a Unicode form type nothing here.
-        {e, levelThree, 0x20ac, {}},
-        {e, secondGroup, 0x6c3, {}},
+        // Legacy keysyms type their characters: the euro sign, Cyrillic tse.
+        {e, levelThree, 0x20ac, {"\u20ac"}},
+        {e, secondGroup, 0x6c3, {"\u0446"}},
         // Only one symbol on the key: Shift types a letter's capital.
         {{0xe9}, 0, 0xe9, {"\u00e9"}},
         {{0x61}, shift, 0x41, {"A"}},
         {{0x1000448}, 0, 0x1000448, {"\u0448"}},
         {{0xfe51}, 0, 0xfe51, {"\u0301", true}},
         {{0xff0d}, 0, 0xff0d, {}},
+        {{0xff09}, 0, 0xff09, {}},
+        {{0xffe1}, 0, 0xffe1, {}},
+        {{0x7c1}, 0, 0x7c1, {"\u0391"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(typedKeySym(c.row, c.state), c.keySym) << std::hex << c.keySym;

@@ -73,6 +73,28 @@ TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThre
     EXPECT_EQ(queue.label(), "zidiv.edadadova.window-list");
 }
 
+// A queue holds a thread only while it has work: none before its first job, none once
+// it rested, and the next job still runs, in order, named as before.
+TEST(ThreadedSerialQueue, HoldsAThreadOnlyWhileItHasWork) {
+    ReportedFailures failures;
+    QtScheduler scheduler(failures.reporter());
+    ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.icon-read", std::chrono::milliseconds(20));
+    EXPECT_FALSE(queue.hasThread());
+    std::vector<std::string> ran;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3; ++i)
+            queue.async([] { return currentThreadName(); }, [&ran](std::string name) { ran.push_back(name); });
+        ASSERT_TRUE(waitUntil(scheduler, [&] { return ran.size() == std::size_t(3 * (round + 1)); }));
+        // The worker ends on its own, with no event to wait for: its state is watched.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queue.hasThread() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(queue.hasThread()) << "round " << round;
+    }
+    EXPECT_EQ(ran, std::vector<std::string>(9, "icon-read"));
+    EXPECT_TRUE(failures.take().empty());
+}
+
 TEST(ThreadedSerialQueue, DropsTheResultForAReceiverThatIsGone) {
     QtScheduler scheduler{failTestOnReport()};
     ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.badges");

@@ -223,6 +223,9 @@ TEST_F(ActivationLogEndToEndTest, AClickASecondaryClickATuckAndAQuitAreInTheLog)
     const std::string pid = std::to_string(client.pid());
     client.kill();
     EXPECT_TRUE(logged("quit-notified pid=" + pid + " listed="));
+    // Its icon's departure plays to its end.
+    EXPECT_TRUE(logged("quit-start pid=" + pid + " tile="));
+    EXPECT_TRUE(logged("quit-end remaining=false"));
     evidence::keep(grab(), "after");
 }
 

@@ -3,9 +3,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +221,26 @@ protected:
         return shown;
     }
 
+    // A right click on the icon, and Escape once the menu shows: the seconds from the click
+    // to the menu on the screen; none when it never showed or never closed.
+    std::optional<double> openedAndClosed(const Rect& at, const std::string& what) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(at.midX()), static_cast<std::int16_t>(at.midY()), 0);
+        EXPECT_TRUE(connection.sync());
+        EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10));
+        const auto start = std::chrono::steady_clock::now();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        if (!eventually(what, [&] { return bubbles().size() == 1; })) return std::nullopt;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        constexpr xcb_keysym_t escape = 0xff1b;
+        press({escape});
+        if (!eventually(what + "-closed", [&] { return bubbles().empty(); })) return std::nullopt;
+        return seconds;
+    }
+
     Rect primaryRoot{0, 0, 1920, 1080};
     LayoutRestorer layout;
     QTemporaryDir directory;
@@ -260,6 +283,91 @@ TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseIt
     press({keys::enter});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("new-document-chosen", [&] { return ledger->command("events") == "events 6 2"; }));
+}
+
+// The Dock's resident memory in KiB, from /proc.
+long residentKiB(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// An exporter that turns hostile (layouts nested as deep as the bus carries or of 100,000 items, answers
+// that never come or are of other signatures, LayoutUpdated 10,000 times a second) costs
+// the item's menu no more than its read budget: the menu opens and closes each time, and
+// the Dock's memory stays where it was after the first round.
+TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const auto ledger = client();
+    ledger->open("main", 320, 200, "Main");
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(openedAndClosed(*at, "menu-before"));
+    const long before = residentKiB(application.processId());
+    std::map<std::string, double> slowest;
+    std::vector<long> afterRounds;
+    // A layout of 100,000 items passes through the bus's buffers each time it is read,
+    // megabytes the allocator may hold on to for a while: it is read in the first round
+    // only, and the memory is measured over the rounds after it.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> modes{"wrong", "silent", "flood", "deep"};
+        if (round == 0) modes.push_back("huge");
+        for (const std::string& mode : modes) {
+            ASSERT_EQ(ledger->command("menu-mode " + mode), "ok");
+            const auto seconds = openedAndClosed(*at, "menu-" + mode);
+            ASSERT_TRUE(seconds) << mode;
+            slowest[mode] = std::max(slowest[mode], *seconds);
+        }
+        ASSERT_EQ(ledger->command("menu-mode normal"), "ok");
+        afterRounds.push_back(residentKiB(application.processId()));
+    }
+    for (const auto& [mode, seconds] : slowest) {
+        std::cout << "menu with a " << mode << " exporter: opened in " << seconds << " s at the slowest\n";
+        RecordProperty("open-" + mode, std::to_string(seconds));
+    }
+    std::cout << "Dock resident KiB: " << before << " before, " << afterRounds[0] << ", " << afterRounds[1] << ", "
+              << afterRounds[2] << " after each round\n";
+    // The first round may fill caches; later rounds add nothing that stays.
+    EXPECT_LT(afterRounds[2] - afterRounds[0], 16 * 1024) << "the Dock grows with each hostile round";
+    // The menu still reads the application's own rows once the exporter behaves.
+    ASSERT_TRUE(openMenu(*at, "menu-after", *ledger));
+}
+
+// A client whose window names itself with 4 MiB and has a WM_CLASS without its NULs, and
+// then sets its title and class 10,000 times a second each: the Dock's menu of the item still
+// opens and closes each time, and the Dock's memory stays where it was.
+TEST_F(ApplicationMenuEndToEndTest, AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const auto ledger = client();
+    ledger->open("main", 320, 200, "Main");
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(openedAndClosed(*at, "menu-calm"));
+    const long before = residentKiB(application.processId());
+
+    // The names the client gives itself; a title of 4 MiB holds up the window manager
+    // here for longer than any wait, whatever the Dock reads of it.
+    ASSERT_EQ(ledger->command("hostile main _GTK_APPLICATION_ID _KDE_NET_WM_DESKTOP_FILE"), "ok");
+    const auto withNames = openedAndClosed(*at, "menu-long-names");
+    ASSERT_TRUE(withNames);
+    std::cout << "menu beside names of 4 MiB opened in " << *withNames << " s\n";
+    ASSERT_EQ(ledger->command("churn main"), "ok");
+    std::vector<long> resident;
+    for (int round = 0; round < 4; ++round) {
+        const auto seconds = openedAndClosed(*at, "menu-churn-" + std::to_string(round));
+        ASSERT_TRUE(seconds);
+        std::cout << "menu under a hostile client opened in " << *seconds << " s\n";
+        resident.push_back(residentKiB(application.processId()));
+    }
+    EXPECT_EQ(ledger->command("calm main"), "ok");
+    std::cout << "Dock resident KiB: " << before << " before the client turned hostile, then " << resident[0] << ", "
+              << resident[1] << ", " << resident[2] << ", " << resident[3] << "\n";
+    EXPECT_LT(resident.back() - resident.front(), 16 * 1024) << "the Dock grows while the client churns";
 }
 
 }  // namespace

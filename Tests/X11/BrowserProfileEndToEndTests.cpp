@@ -183,19 +183,7 @@ protected:
             viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
     }
 
-    bool keyboardHeld() {
-        XcbConnection& connection = desktop.connection();
-        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC)
-                .sequence);
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-            connection.sync();
-            return false;
-        }
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    bool keyboardHeld() { return keyboardHeldElsewhere(desktop.connection()); }
 
     void press(std::initializer_list<xcb_keysym_t> symbols) {
         XcbConnection& connection = desktop.connection();

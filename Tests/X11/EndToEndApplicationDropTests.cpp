@@ -523,5 +523,58 @@ TEST_F(EndToEndDropNoticeTest, AFolderDropStopsOnceItsDisplayShowsAnotherDesktop
     terminate();
 }
 
+// ---- Files dropped on the phone link's entry ---------------------------------------------
+
+// Files dropped on KDE Connect's entry go to the one paired device its daemon lists, through
+// the device's share interface, as the escaped addresses of their bytes; nothing is started.
+// Without the daemon the drop is refused beside the Dock.
+TEST_F(EndToEndDropNoticeTest, FilesDroppedOnThePhoneLinkGoToItsDeviceThroughTheDaemon) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    struct Daemon final : QDBusVirtualObject {
+        std::vector<QDBusMessage> shares;
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            QDBusMessage reply = message.createReply();
+            if (message.member() == "deviceNames")
+                reply << QVariantMap{{QStringLiteral("0f1e2d"), QStringLiteral("Pixel")}};
+            else if (message.member() == "shareUrls")
+                shares.push_back(message);
+            connection.send(reply);
+            return true;
+        }
+    } daemon;
+
+    zavorovu::Point onLink;
+    launchWithViewer("org.kde.kdeconnect.app.desktop", "", onLink, bus.address());
+    if (HasFatalFailure()) return;
+    const std::string latin1 = directory.path().toStdString() + "/home/caf\xE9 photo.txt";
+    std::ofstream(latin1) << "x\n";
+
+    // No daemon on the bus yet.
+    EXPECT_EQ(dropFiles({latin1}, onLink, "copy"), "dragged copy");
+    const std::string title = localized("文件投递提示");
+    EXPECT_TRUE(eventually(
+        "refused-without-daemon", [&] { return windowsTitled(title).size() == 1; }, 15))
+        << logged();
+
+    QDBusConnection link = bus.connect(QStringLiteral("kdeconnectd"));
+    ASSERT_TRUE(link.registerService(QStringLiteral("org.kde.kdeconnect")));
+    ASSERT_TRUE(link.registerVirtualObject(QStringLiteral("/modules/kdeconnect"), &daemon, QDBusConnection::SubPath));
+    EXPECT_EQ(dropFiles({latin1}, onLink, "copy"), "dragged copy");
+    ASSERT_TRUE(eventually(
+        "shared-with-the-device", [&] { return !daemon.shares.empty(); }, 10))
+        << logged();
+    const QDBusMessage& share = daemon.shares.front();
+    EXPECT_EQ(share.path(), "/modules/kdeconnect/devices/0f1e2d/share");
+    EXPECT_EQ(share.interface(), "org.kde.kdeconnect.device.share");
+    ASSERT_FALSE(share.arguments().isEmpty());
+    EXPECT_EQ(
+        share.arguments().front().toStringList(),
+        QStringList{QString::fromStdString("file://" + directory.path().toStdString() + "/home/caf%E9%20photo.txt")});
+    EXPECT_FALSE(std::filesystem::exists(record())) << "the entry's program was not started";
+    EXPECT_TRUE(processesOfClass("e2e-viewer").empty());
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -35,12 +35,16 @@ protected:
             return std::nullopt;
         click({icon.midX(), icon.midY()});
         if (HasFatalFailure()) return std::nullopt;
+        // Where it has settled, the same over a few looks: the window manager may show it
+        // elsewhere a moment before it stands above its icon.
         std::optional<Rect> browser;
+        int steady = 0;
         if (!eventually(
                 "browser-listed",
                 [&] {
-                    browser = browserFrame("Names");
-                    return browser && browser->h > 450;
+                    const std::optional<Rect> previous = std::exchange(browser, browserFrame("Names"));
+                    steady = browser && previous && *browser == *previous ? steady + 1 : 0;
+                    return browser && browser->h > 450 && steady >= 3;
                 },
                 15))
             return std::nullopt;
@@ -48,8 +52,9 @@ protected:
     }
 
     // The screen point of a list row, counted from 0, in the browser's frame on the root.
+    // The middle of a list row: 42 points each, the first from 96 points below the top.
     zavorovu::Point row(const Rect& browser, int index) const {
-        return {browser.minX() + 80, primaryRoot.h - (browser.minY() + 110 + 28 * index)};
+        return {browser.minX() + 80, primaryRoot.h - (browser.minY() + 117 + 42 * index)};
     }
 
     void press(xcb_keysym_t keysym) {
@@ -144,7 +149,11 @@ TEST_F(EndToEndBrowserFilesTest, ReturnRenamesTheSelectedFileAndNeverReplacesAno
     // Renames run one after the other: once this one has happened, the refused one has
     // had its turn.
     EXPECT_TRUE(eventually(
-        "renamed", [&] { return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"}; }, 10));
+        "renamed",
+        [&] {
+            return namesInFolder() == std::set<std::string>{"b.txt", "z.txt"};
+        },
+        10));
     std::ifstream z(folder + "/z.txt"), b(folder + "/b.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(z), {}), "a.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "b.txt") << "the refused name replaced nothing";
@@ -162,8 +171,8 @@ TEST_F(EndToEndBrowserFilesTest, MoveToTrashAsksInTheBrowserAndMovesOnlyTheSelec
     ASSERT_TRUE(menu);
     screenshot("browser-menu");
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
-    // Path, Duplicate, Rename…, Compress, Move to Trash…, Paste.
-    click(menuRow(*menu, 12, 14));
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 13, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> asking;
     EXPECT_TRUE(eventually(
@@ -275,9 +284,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDraggedOutArrivesInAnotherApplicationAsACop
     if (HasFatalFailure()) return;
     ASSERT_TRUE(over) << "the drag reached the helper window";
     std::string received;
-    EXPECT_TRUE(eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
-    EXPECT_EQ(received, "received copy file://" + QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/")
-                                                          .toStdString());
+    EXPECT_TRUE(
+        eventually("received", [&] { return (received = client->command("received files")) != "received none"; }));
+    EXPECT_EQ(received, "received copy file://" +
+                            QUrl::toPercentEncoding(QString::fromStdString(folder + "/a b.txt"), "/").toStdString());
     EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a b.txt", "c.txt"})) << "nothing left the folder";
     EXPECT_TRUE(browserFrame("Names").has_value()) << "the browser stays open";
     terminate();
@@ -294,10 +304,10 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     const auto browser = openBrowser({"a.txt"});
     ASSERT_TRUE(browser);
     ASSERT_GT(browser->minX(), helper.maxX()) << "the browser is clear of the helper";
-    ASSERT_EQ(client->command("drag files " + QByteArray::fromStdString(elsewhere + "/report.txt")
-                                                  .toPercentEncoding("/")
-                                                  .toStdString()),
-              "ok");
+    ASSERT_EQ(
+        client->command("drag files " +
+                        QByteArray::fromStdString(elsewhere + "/report.txt").toPercentEncoding("/").toStdString()),
+        "ok");
     movePointer(screenAt(helper.minX() + 40, helper.minY() + 40));
     button(XCB_BUTTON_PRESS);
     if (HasFatalFailure()) return;
@@ -319,10 +329,12 @@ TEST_F(EndToEndBrowserDragTest, AFileDroppedInIsCopiedIntoTheFolderShown) {
     std::string result;
     waitUntil([&] { return (result = client->command("dragged")) != "dragged running"; }, 10);
     EXPECT_EQ(result, "dragged copy");
-    EXPECT_TRUE(eventually("copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
+    EXPECT_TRUE(eventually(
+        "copied", [&] { return namesInFolder().contains("report.txt"); }, 10));
     EXPECT_EQ(contentsOf(folder + "/report.txt"), "report");
     EXPECT_TRUE(std::filesystem::exists(elsewhere + "/report.txt")) << "the dropped file stays where it was";
-    EXPECT_TRUE(eventually("still-open", [&] { return browserFrame("Names").has_value(); }, 2));
+    EXPECT_TRUE(eventually(
+        "still-open", [&] { return browserFrame("Names").has_value(); }, 2));
     screenshot("dropped-into-browser");
     terminate();
 }
@@ -339,7 +351,7 @@ TEST_F(EndToEndBrowserFilesTest, APictureInTheFolderShowsItsOwnPicture) {
     // Rows by name: notes.txt, then red.png; its icon at the row's left.
     const auto redAtIcon = [&] {
         const QImage screen = grabScreen();
-        const int y = int(browser->minY() + 110 + 28);
+        const int y = int(browser->minY() + 117 + 42);
         for (int x = int(browser->minX()); x < int(browser->minX()) + 70; ++x) {
             const QColor seen = screen.pixelColor(x, y);
             if (seen.red() > 200 && seen.green() < 60 && seen.blue() < 60) return true;
@@ -361,7 +373,7 @@ TEST_F(EndToEndBrowserFilesTest, GetInfoOpensTheSheetOfTheFileOverTheBrowser) {
     const std::vector<Rect> before = viewableWindows();
     const QImage earlier = grabScreen();
     // Open, Open With…, Get Info, …
-    click(menuRow(*menu, 2, 14));
+    click(menuRow(*menu, 2, 15));
     if (HasFatalFailure()) return;
     std::optional<Rect> sheet;
     // Once the file is read, the sheet grows to hold every row of it.
@@ -533,7 +545,7 @@ TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAn
     ASSERT_TRUE(menu);
     const std::vector<Rect> before = viewableWindows();
     // Open, Open With…, Get Info, …
-    click(menuRow(*menu, 2, 14));
+    click(menuRow(*menu, 2, 15));
     if (HasFatalFailure()) return;
     std::optional<ProcessWindow> sheet;
     ASSERT_TRUE(eventually("sheet-shown", [&] { return (sheet = newWindow(before, 400, 300)).has_value(); }));
@@ -617,8 +629,8 @@ TEST_F(EndToEndBrowserFilesTest, CompressKeepsANameThatIsNoText) {
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
-    // Path, Duplicate, Rename…, Compress, Move to Trash…, Paste.
-    click(menuRow(*menu, 11, 14));
+    // Path, Duplicate, Share…, Rename…, Compress, Move to Trash…, Paste.
+    click(menuRow(*menu, 12, 15));
     if (HasFatalFailure()) return;
     const std::string archive = folder + "/\xe9t\xe9.zip";
     EXPECT_TRUE(eventually(
@@ -640,7 +652,7 @@ TEST_F(EndToEndBrowserFilesTest, AFailedMoveToTrashTellsTheReason) {
     ASSERT_TRUE(browser);
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
-    click(menuRow(*menu, 12, 14));
+    click(menuRow(*menu, 13, 15));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "question-asked",
@@ -672,16 +684,69 @@ TEST_F(EndToEndBrowserFilesTest, ShowInFileManagerAsksTheFileManagerToSelectTheE
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, …
-    click(menuRow(*menu, 5, 14));
+    click(menuRow(*menu, 5, 15));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("shown", [&] { return !files.calls.empty(); }));
     const QDBusMessage& call = files.calls.front();
     EXPECT_EQ(call.interface(), QStringLiteral("org.freedesktop.FileManager1"));
     EXPECT_EQ(call.member(), QStringLiteral("ShowItems"));
     ASSERT_EQ(call.arguments().size(), 2);
-    EXPECT_EQ(call.arguments()[0].toStringList(),
-              QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(
+        call.arguments()[0].toStringList(),
+        QStringList{QUrl::fromLocalFile(QString::fromStdString(folder + "/a b.txt")).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(files.calls.size(), 1u) << "one call for one choice";
+    terminate();
+}
+
+// The Share row opens the desktop's ways to share: an e-mail, and each device KDE Connect
+// reaches. Choosing the device sends it the selected file through the daemon's share
+// interface, as the escaped address of its bytes.
+TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    struct Daemon final : QDBusVirtualObject {
+        std::vector<QDBusMessage> shares;
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            QDBusMessage reply = message.createReply();
+            if (message.member() == "deviceNames")
+                reply << QVariantMap{{QStringLiteral("0f1e2d"), QStringLiteral("Pixel")}};
+            else if (message.member() == "shareUrls")
+                shares.push_back(message);
+            connection.send(reply);
+            return true;
+        }
+    } daemon;
+    QDBusConnection link = bus.connect(QStringLiteral("kdeconnectd"));
+    ASSERT_TRUE(link.registerService(QStringLiteral("org.kde.kdeconnect")));
+    ASSERT_TRUE(link.registerVirtualObject(QStringLiteral("/modules/kdeconnect"), &daemon, QDBusConnection::SubPath));
+    sessionBus = bus.address();
+    const auto browser = openBrowser({"a b.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+    const auto menu = menuOn(row(*browser, 0));
+    ASSERT_TRUE(menu);
+    const std::vector<Rect> before = viewableWindows();
+    // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
+    // Path, Duplicate, Share…, …
+    click(menuRow(*menu, 10, 15));
+    if (HasFatalFailure()) return;
+    std::optional<Rect> services;
+    ASSERT_TRUE(eventually("share-submenu", [&] {
+        const std::optional<Rect> previous = std::exchange(services, std::nullopt);
+        for (const Rect& window : viewableWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) services = window;
+        return services && previous && *services == *previous;
+    }));
+    // Email, Pixel.
+    click(menuRow(*services, 1, 2));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("shared-with-the-device", [&] { return !daemon.shares.empty(); }));
+    const QDBusMessage& share = daemon.shares.front();
+    EXPECT_EQ(share.path(), "/modules/kdeconnect/devices/0f1e2d/share");
+    ASSERT_FALSE(share.arguments().isEmpty());
+    EXPECT_EQ(share.arguments().front().toStringList(),
+              QStringList{QString::fromStdString("file://" + folder + "/a%20b.txt")});
+    EXPECT_EQ(daemon.shares.size(), 1u);
     terminate();
 }
 

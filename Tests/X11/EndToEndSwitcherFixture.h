@@ -23,7 +23,11 @@ protected:
         if (reply && xcb_get_property_value_length(reply.get()) > 0)
             named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                 static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+        const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
+        const auto pids = pid ? XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
+        const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
+        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, openboxPid,
+                                                            std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
                  .value_or("");
         original = fileText(rc);
         zavorovu::AppConfig config = standardConfig();
@@ -44,6 +48,16 @@ protected:
     std::optional<std::uint32_t> activeWindow() {
         XcbConnection& connection = desktop.connection();
         return cardinal(connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    }
+    // Alt stays held: the switcher is up on the pointer's display. The keys are the
+    // application's a moment after the window manager let go of them.
+    bool openSwitcher() {
+        return eventually("Alt+Tab opens the switcher", [&] {
+            if (panel() != XCB_WINDOW_NONE) return true;
+            xdotool({"keyup", "alt"});
+            xdotool({"keydown", "alt", "key", "Tab"});
+            return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+        });
     }
     xcb_window_t panel() {
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))

@@ -156,28 +156,18 @@ protected:
         waitUntil([&] { return windowManager() == "Mutter"; }, 20);
     }
     ~EndToEndSwitcherMutterTest() override {
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
+        endApplication(application);
+        // mutter keeps the screen until it ends, and takes no notice of a termination
+        // signal while it runs; then openbox and the compositor come back as the fixture
+        // started them, however the test ended.
+        if (mutter.state() != QProcess::NotRunning) {
+            mutter.terminate();
+            if (!mutter.waitForFinished(3000)) {
+                mutter.kill();
+                mutter.waitForFinished(5000);
+            }
         }
-        // mutter keeps the screen until it ends; then openbox as the fixture started it, so
-        // that the fixture's end stops it too.
-        mutter.terminate();
-        if (!mutter.waitForFinished(10000)) {
-            mutter.kill();
-            mutter.waitForFinished(5000);
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", WHARFLINE_X11_STATE "/config");
-        QProcess openbox;
-        openbox.setProcessEnvironment(environment);
-        openbox.setProgram("setsid");
-        openbox.setArguments({"openbox", "--replace"});
-        openbox.setStandardInputFile(QProcess::nullDevice());
-        openbox.setStandardOutputFile(WHARFLINE_X11_STATE "/openbox.log", QIODevice::Append);
-        openbox.setStandardErrorFile(WHARFLINE_X11_STATE "/openbox.log", QIODevice::Append);
-        qint64 pid = 0;
-        if (openbox.startDetached(&pid)) std::ofstream(WHARFLINE_X11_STATE "/openbox.pid") << pid << "\n";
+        restoreDesktopProcesses();
         EXPECT_TRUE(waitUntil([&] { return windowManager() == "Openbox"; }, 20)) << "openbox is back";
         bus.kill();
         bus.waitForFinished(5000);
@@ -224,9 +214,7 @@ protected:
 // With Alt+Tab chosen the switcher empties GNOME's window-cycling keys and holds Alt+Tab
 // itself; quitting, or the watchdog after a kill, sets back only the keys still empty,
 // and a key the user set meanwhile keeps the user's value.
-// Off until it gives the desktop back to openbox: the tests after it found mutter as the window
-// manager and failed one after another.
-TEST_P(EndToEndSwitcherMutterTest, DISABLED_AltTabIsTheSwitchersWhileItRunsAndGNOMEsKeysComeBackAfter) {
+TEST_P(EndToEndSwitcherMutterTest, AltTabIsTheSwitchersWhileItRunsAndGNOMEsKeysComeBackAfter) {
     ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
     ASSERT_EQ(windowManager(), "Mutter") << "mutter took the screen";
     const std::string applications = key("switch-applications");
@@ -240,12 +228,7 @@ TEST_P(EndToEndSwitcherMutterTest, DISABLED_AltTabIsTheSwitchersWhileItRunsAndGN
         [&] { return key("switch-applications") == "@as []" && key("switch-applications-backward") == "@as []"; }, 15));
     EXPECT_TRUE(std::filesystem::exists(note()));
     movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
-        if (panel() != XCB_WINDOW_NONE) return true;
-        xdotool({"keyup", "alt"});
-        xdotool({"keydown", "alt", "key", "Tab"});
-        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-    }));
+    ASSERT_TRUE(openSwitcher());
     screenshot("panel");
     ASSERT_TRUE(xdotool({"keyup", "alt"}));
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));

@@ -20,13 +20,7 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocuses
     ASSERT_TRUE(eventually(
         "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
     movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    // The keys are the application's a moment after openbox let go of them.
-    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
-        if (panel() != XCB_WINDOW_NONE) return true;
-        xdotool({"keyup", "alt"});
-        xdotool({"keydown", "alt", "key", "Tab"});
-        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-    }));
+    ASSERT_TRUE(openSwitcher());
     EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
     EXPECT_EQ(windowTypesOf(desktop.connection(), panel()), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"})
         << "the switcher is a dialog to the desktop";
@@ -89,15 +83,6 @@ TEST_F(EndToEndSwitcherTipTest, TheTipOffersAltTabBesideADockOnce) {
 // from the other display.
 class EndToEndSwitcherActionsTest : public EndToEndSwitcherTest {
 protected:
-    // Alt stays held: the switcher is up on the pointer's display.
-    bool openSwitcher() {
-        return eventually("Alt+Tab opens the switcher", [&] {
-            if (panel() != XCB_WINDOW_NONE) return true;
-            xdotool({"keyup", "alt"});
-            xdotool({"keydown", "alt", "key", "Tab"});
-            return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
-        });
-    }
     bool toastShown() {
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
             if (titleOf(window.window) == "Switcher message") return true;

@@ -21,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "Platform/Bundle.h"
 #include "Platform/Displays.h"
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
@@ -247,6 +248,67 @@ protected:
         button = down && which == 1;
     }
 
+    void key(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const std::optional<xcb_keycode_t> found = keycodeOf(connection, keysym);
+        ASSERT_TRUE(found) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *found, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *found, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+    }
+
+    // The application's menus: told by their type, as the Docks, the grip and the name
+    // label come and go around them.
+    std::vector<Rect> menus() {
+        return framesOf(
+            viewableWindowsOfType(desktop.connection(), application.processId(), {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
+    }
+
+    // The windows whose title ends with " · " and `title` (the product's name comes first).
+    std::vector<ProcessWindow> titled(const std::string& title) {
+        XcbConnection& connection = desktop.connection();
+        std::vector<ProcessWindow> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto name = connection.property(window.window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(name.get())))
+                            .ends_with(" · " + title))
+                found.push_back(window);
+        }
+        return found;
+    }
+
+    // Launches on the floating Dock, offers the grip and opens the Dock's operations menu
+    // with a secondary click on it, the menu holding the keyboard: the grip and the menu.
+    std::optional<std::pair<Rect, Rect>> openOperations() {
+        writeConfig();
+        pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 40);
+        launch();
+        if (::testing::Test::HasFatalFailure()) return std::nullopt;
+        const auto at = icon(primaryRoot, "icon-drawn");
+        if (!at) return std::nullopt;
+        const std::optional<Rect> grip = offerGrip(*at);
+        if (!grip) return std::nullopt;
+        xcb_window_t gripWindow = XCB_WINDOW_NONE;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (window.root == *grip) gripWindow = window.window;
+        pointerTo(grip->midX(), grip->midY());
+        // The grip itself, not the Dock's window around it, is to take the press.
+        EXPECT_TRUE(waitUntil([&] { return pointerOver(gripWindow); }, 10));
+        EXPECT_TRUE(menus().empty());
+        press(true, 3);
+        press(false, 3);
+        std::vector<Rect> shown;
+        // What the application did with the click is in its log.
+        if (!eventually("menu-shown", [&] { return (shown = menus()).size() == 1; })) {
+            std::ifstream in(root() + "/Diagnostics/activation.log");
+            ADD_FAILURE() << "no menu\n" << std::string(std::istreambuf_iterator<char>(in), {});
+            return std::nullopt;
+        }
+        EXPECT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeldElsewhere(desktop.connection()); }));
+        return std::pair{*grip, shown.front()};
+    }
+
     // The saved Dock's displays and its placement on DUMMY1, as config.json has them.
     std::pair<std::vector<std::string>, std::string> saved() {
         QFile file(QString::fromStdString(root() + "/config.json"));
@@ -332,43 +394,47 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
 // A secondary click on the grip opens the Dock's operations menu beside it; the grip makes
 // way for the menu, and Escape closes it.
 TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
-    writeConfig();
-    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 40);
-    launch();
+    const auto opened = openOperations();
     if (HasFatalFailure()) return;
-    const auto at = icon(primaryRoot, "icon-drawn");
-    ASSERT_TRUE(at);
-    const std::optional<Rect> grip = offerGrip(*at);
-    ASSERT_TRUE(grip);
-    xcb_window_t gripWindow = XCB_WINDOW_NONE;
-    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-        if (window.root == *grip) gripWindow = window.window;
-    pointerTo(grip->midX(), grip->midY());
-    // The grip itself, not the Dock's window around it, is to take the press.
-    EXPECT_TRUE(waitUntil([&] { return pointerOver(gripWindow); }, 10));
-    // The application's menus by their window type: a size filter also counted the name
-    // label, which hides on the press as the menu shows.
-    auto others = [&] {
-        return framesOf(viewableWindowsOfType(desktop.connection(), application.processId(),
-                                              {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}));
-    };
-    const std::size_t before = others().size();
-    press(true, 3);
-    press(false, 3);
-    std::vector<Rect> menus;
-    ASSERT_TRUE(eventually("menu-shown", [&] { return (menus = others()).size() > before; }));
+    ASSERT_TRUE(opened);
+    const auto& [grip, menu] = *opened;
     screenshot("menu-shown");
-    const Rect menu = menus.back();
-    EXPECT_TRUE(menu.minX() <= grip->maxX() + 40 && menu.maxX() >= grip->minX() - 40) << "beside the grip";
+    EXPECT_TRUE(menu.minX() <= grip.maxX() + 40 && menu.maxX() >= grip.minX() - 40) << "beside the grip";
     EXPECT_TRUE(eventually("grip-made-way", [&] { return grips().empty(); }));
+    key(0xff1b);  // Escape
+    EXPECT_TRUE(eventually("menu-closed", [&] { return menus().empty(); }));
+}
+
+// "Copy Appearance and Interaction" in the Dock's operations menu tells that it copied in a
+// notice beside the Dock, which never takes the focus and goes by itself; the settings
+// window stays away.
+TEST_F(HoverGripEndToEndTest, CopyingTheAppearanceIsToldBesideTheDockWithoutTheSettingsWindow) {
+    const auto opened = openOperations();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(opened);
+    // Edit Dock, Manage This Dock…, Duplicate Dock, then the copy.
+    for (int row = 0; row < 4; ++row) key(0xff54);  // Down
+    key(0xff0d);                                   // Return
+    const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+    const std::string title = bundle.localizedString("新窗口提示").value_or("新窗口提示");
+    std::vector<ProcessWindow> notices;
+    ASSERT_TRUE(eventually("notice-shows", [&] { return (notices = titled(title)).size() == 1; }, 15));
+    const Rect dock = *painted(grab(), primaryRoot);
+    const Rect notice = notices.front().root;
+    EXPECT_TRUE(notice.maxY() <= dock.minY() + 1 || notice.minY() >= dock.maxY() - 1 ||
+                notice.maxX() <= dock.minX() + 1 || notice.minX() >= dock.maxX() - 1)
+        << "beside the Dock, not over it";
+    EXPECT_LT(std::abs(notice.midX() - dock.midX()) + std::abs(notice.midY() - dock.midY()), 400) << "near it";
+    screenshot("copy-notice");
     XcbConnection& connection = desktop.connection();
-    const std::optional<xcb_keycode_t> found = keycodeOf(connection, 0xff1b);
-    ASSERT_TRUE(found) << "Escape";
-    const xcb_keycode_t escape = *found;
-    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    EXPECT_TRUE(connection.sync());
-    EXPECT_TRUE(eventually("menu-closed", [&] { return others().size() == before; }));
+    auto active = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    const auto focused = active ? XcbConnection::values32(active.get()) : std::vector<std::uint32_t>{};
+    EXPECT_TRUE(focused.empty() || focused.front() != notices.front().window) << "the notice never takes the focus";
+    EXPECT_TRUE(viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_NORMAL"}).empty())
+        << "no settings window";
+    EXPECT_TRUE(eventually("notice-expires", [&] { return titled(title).empty(); }, 16));
+    EXPECT_TRUE(viewableWindowsOfType(connection, application.processId(), {"_NET_WM_WINDOW_TYPE_NORMAL"}).empty())
+        << "no settings window after it";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "Platform/Bundle.h"
 #include "Platform/Displays.h"
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
@@ -214,21 +215,8 @@ protected:
     }
     std::vector<Rect> bubbles() { return framesOf(bubbleWindows()); }
 
-    // Whether the keyboard is held (the open bubble grabs it): keys sent before would go
-    // elsewhere. A grab of the test's own that succeeds is let go at once.
-    bool keyboardHeld() {
-        XcbConnection& connection = desktop.connection();
-        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
-            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC)
-                .sequence);
-        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
-            connection.sync();
-            return false;
-        }
-        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    // Whether the open bubble holds the keyboard.
+    bool keyboardHeld() { return keyboardHeldElsewhere(desktop.connection()); }
 
     void key(xcb_keysym_t keysym, std::uint8_t type) {
         XcbConnection& connection = desktop.connection();
@@ -618,6 +606,49 @@ TEST_F(ItemMenuEndToEndTest, ARecentDocumentAndAnActionOfTheEntryOpenThroughItsE
         15));
 }
 
+// An action of the entry whose program is not there cannot start: that is told in the
+// notice beside the Dock whose menu it was, which never takes the keyboard, and the
+// application's own window stays away.
+TEST_F(ItemMenuEndToEndTest, AnActionThatCannotStartIsToldBesideItsDock) {
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT << " --class "
+                         << appClass << " --window Amber\nIcon=" << appClass << "\nStartupWMClass=" << appClass
+                         << "\nActions=compose;\n\n[Desktop Action compose]\nName=Compose\nExec="
+                         << directory.path().toStdString() << "/no-such-program --compose\n";
+    X11TestClient client(appClass);
+    client.open("main", 320, 200, "Amber");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto appIcon = icon(primaryRoot, appColour, "app-icon-drawn");
+    ASSERT_TRUE(appIcon);
+    ASSERT_TRUE(openMenu(*appIcon, "menu-with-action"));
+    press({keys::c, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+
+    const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+    const std::string title = bundle.localizedString("新窗口提示").value_or("新窗口提示");
+    const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
+    XcbConnection& connection = desktop.connection();
+    const auto titled = [&](const std::string& wanted, bool ending) -> std::optional<ProcessWindow> {
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto name = connection.property(window.window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+            const std::string text = name ? XcbConnection::text(name.get()) : std::string();
+            if (ending ? text.ends_with(wanted) : text == wanted) return window;
+        }
+        return std::nullopt;
+    };
+    std::optional<ProcessWindow> notice;
+    ASSERT_TRUE(eventually(
+        "notice-shows", [&] { return (notice = titled(title, true)).has_value(); }, 15));
+    screenshot("action-failed-notice");
+    EXPECT_LE(notice->root.maxY(), appIcon->minY()) << "above the bottom Dock";
+    EXPECT_LT(notice->root.minX(), appIcon->maxX() + 400);
+    EXPECT_GT(notice->root.maxX(), appIcon->minX() - 400);
+    EXPECT_NE(activeWindow(), notice->window) << "the notice never takes the focus";
+    EXPECT_FALSE(titled(product, false)) << "the notice tells it, not the application's window";
+}
+
 // A running browser's item offers a new window of it: another instance opens one on the
 // Dock's display (where Open would only bring the running one forward).
 TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
@@ -664,9 +695,7 @@ TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
 
 // Every item's menu points its tail at the middle of the icon it belongs to, on a Dock at
 // each of the four edges, magnification off so that the icon rests where it was found.
-// Off until the menu's anchor is the icon without moving how the icon is painted: aligning each
-// cell's content on it left magnified icons squashed at the foot after a sweep.
-TEST_F(ItemMenuEndToEndTest, DISABLED_AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdge) {
+TEST_F(ItemMenuEndToEndTest, AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdge) {
     using zavorovu::Edge;
     zavorovu::AppConfig config(uuids);
     for (const auto& [name, edge, display] :
@@ -723,6 +752,75 @@ TEST_F(ItemMenuEndToEndTest, DISABLED_AnItemMenusTailPointsAtTheMiddleOfItsIconO
         if (HasFatalFailure()) return;
         ASSERT_TRUE(closed());
     }
+}
+
+// Nothing blurs on this desktop (xcompmgr): over a window of black lines on white, as dense
+// as small text, an item's menu is drawn dense enough that the lines no longer read through
+// its rows, where a see-through tint would show them at a third of their contrast.
+TEST_F(ItemMenuEndToEndTest, AMenuOverAWindowsTextKeepsItFromReadingThroughWhereNothingBlurs) {
+    X11TestClient page("e2e-menu-page");
+    page.open("page", 1200, 600, "Page");
+    ASSERT_EQ(page.command("lines page"), "ok");
+    ASSERT_EQ(page.command("move page 360 380"), "ok");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, fileColour, "icon-drawn");
+    ASSERT_TRUE(at);
+    // How far the lines' black stands from their white in one column of `shot`, the lines
+    // told apart by `lines` (the screen without the menu): mean over the black rows less
+    // the mean over the white ones. The menu's own text falls on both alike.
+    const auto contrast = [](const QImage& lines, const QImage& shot, int x, int top, int bottom) {
+        double black = 0, white = 0;
+        int blacks = 0, whites = 0;
+        for (int y = top; y < bottom; ++y) {
+            const double under = qGray(lines.pixel(x, y)), over = qGray(shot.pixel(x, y));
+            if (under < 100) {
+                black += over;
+                ++blacks;
+            } else if (under > 155) {
+                white += over;
+                ++whites;
+            }
+        }
+        return blacks && whites ? white / whites - black / blacks : 0.0;
+    };
+    const auto median = [&](const QImage& lines, const QImage& shot, const Rect& area) {
+        std::vector<double> columns;
+        for (int x = int(area.minX()); x < int(area.maxX()); x += 3)
+            columns.push_back(contrast(lines, shot, x, int(area.minY()), int(area.maxY())));
+        std::sort(columns.begin(), columns.end());
+        return columns.empty() ? 0.0 : columns[columns.size() / 2];
+    };
+    XcbConnection& connection = desktop.connection();
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(primaryRoot.midX()), 100, 0);
+    ASSERT_TRUE(connection.sync());
+    // The lines show above the Dock before the menu opens there.
+    const Rect above{at->midX() - 100, at->minY() - 140, 200, 100};
+    QImage lines;
+    ASSERT_TRUE(eventually("lines-drawn", [&] {
+        lines = grab();
+        return median(lines, lines, above) > 200;
+    })) << "the page lies behind where the menu opens";
+    const auto bubble = openMenu(*at, "menu-shown");
+    ASSERT_TRUE(bubble);
+    // The middle of the bubble, clear of its rounded corners and its tail.
+    const Rect inside{bubble->minX() + bubble->w * 0.2, bubble->minY() + bubble->h * 0.25, bubble->w * 0.6,
+                      bubble->h * 0.5};
+    // Drawn once it is mapped, and it may fade in: measured once two looks agree.
+    QImage shot;
+    double shown = 255, last = -1;
+    ASSERT_TRUE(eventually("menu-drawn", [&] {
+        shot = grab();
+        last = std::exchange(shown, median(lines, shot, inside));
+        return shown < 200 && std::abs(shown - last) < 2;
+    }));
+    evidence::keep(shot, "over-lines");
+    EXPECT_LT(std::abs(shown), 24) << "the lines read through the menu's rows";
+    press({keys::escape});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
 }
 
 // An application's icon held down half a second without moving opens its menu and does

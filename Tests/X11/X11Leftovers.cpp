@@ -108,14 +108,18 @@ std::vector<RunProcess> processesOfEndedRuns() {
 
 bool stillTheSame(const RunProcess& process) { return x11::process::startTicks(process.pid) == process.started; }
 
+// One of the desktop's own processes, by its name in the state folder; 0: none.
+pid_t desktopProcess(const char* name) {
+    std::istringstream text(fileText(std::string(WHARFLINE_X11_STATE) + "/" + name + ".pid"));
+    pid_t pid = 0;
+    return text >> pid && pid > 0 ? pid : 0;
+}
+
 // The desktop's own processes: the server, the window manager and the compositor.
 std::set<pid_t> desktopProcesses() {
     std::set<pid_t> pids;
-    for (const char* name : {"server", "openbox", "xcompmgr"}) {
-        std::istringstream text(fileText(std::string(WHARFLINE_X11_STATE) + "/" + name + ".pid"));
-        pid_t pid = 0;
-        if (text >> pid && pid > 0) pids.insert(pid);
-    }
+    for (const char* name : {"server", "openbox", "xcompmgr"})
+        if (const pid_t pid = desktopProcess(name)) pids.insert(pid);
     return pids;
 }
 
@@ -292,6 +296,73 @@ std::vector<std::string> restoreOpenboxConfiguration() {
     return items;
 }
 
+std::string windowManagerName(x11::XcbConnection& connection) {
+    auto check = connection.property(connection.root(), connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (!check || xcb_get_property_value_length(check.get()) < 4) return {};
+    return titleOf(connection, *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get())));
+}
+
+// The process of the client holding the screen's compositing selection; 0: none holds it.
+pid_t compositorProcess(x11::XcbConnection& connection) {
+    auto owner = connection.reply<xcb_get_selection_owner_reply_t>(
+        xcb_get_selection_owner(connection.raw(), connection.atom("_NET_WM_CM_S0")).sequence);
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return 0;
+    for (const Client& client : clientsOf(connection))
+        if (client.owns(owner->owner)) return client.pid;
+    return 0;
+}
+
+// Starts one of the desktop's own processes as the fixture does, in a session of its own
+// and where the fixture looks for its id. Without this run's mark: the guard would end it.
+pid_t startDesktopProcess(const char* name, const QStringList& command, const QProcessEnvironment& environment) {
+    QProcessEnvironment unmarked = environment;
+    unmarked.remove(QString::fromLatin1(runMarkVariable));
+    const QString log = QStringLiteral(WHARFLINE_X11_STATE "/") + QString::fromLatin1(name) + QStringLiteral(".log");
+    QProcess process;
+    process.setProcessEnvironment(unmarked);
+    process.setProgram(command.front());
+    process.setArguments(command.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(log, QIODevice::Append);
+    process.setStandardErrorFile(log, QIODevice::Append);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid) || pid <= 0) return 0;
+    std::ofstream(std::string(WHARFLINE_X11_STATE) + "/" + name + ".pid") << pid << "\n";
+    return static_cast<pid_t>(pid);
+}
+
+// The fixture's openbox and xcompmgr, started again where a test replaced or ended them
+// (another window manager run with --replace takes both roles); each one named.
+std::vector<std::string> restoreDesktopProcesses(x11::XcbConnection& connection) {
+    std::vector<std::string> items;
+    const pid_t openbox = desktopProcess("openbox");
+    const std::string manager = windowManagerName(connection);
+    if (!std::filesystem::exists(std::string(WHARFLINE_X11_STATE) + "/openbox.pid")) return items;
+    if (openbox == 0 || !running(openbox) || manager != "Openbox") {
+        items.push_back("the window manager was " + (manager.empty() ? std::string("none") : "\"" + manager + "\"") +
+                        " in place of the fixture's openbox, which was started again");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(WHARFLINE_X11_STATE "/config"));
+        const pid_t started =
+            startDesktopProcess("openbox", {QStringLiteral("openbox"), QStringLiteral("--replace")}, environment);
+        if (!started || !waitUntil([&] { return windowManagerName(connection) == "Openbox"; }, 20))
+            items.push_back("could not start openbox again");
+    }
+    const pid_t compositor = desktopProcess("xcompmgr");
+    if (compositor != 0 && (!running(compositor) || compositorProcess(connection) != compositor)) {
+        items.push_back("the fixture's xcompmgr no longer composited the screen and was started again");
+        if (running(compositor)) {
+            const RunProcess old{compositor, x11::process::startTicks(compositor).value_or(0), commandOf(compositor)};
+            endProcesses({old});
+        }
+        const pid_t started = startDesktopProcess("xcompmgr", {QStringLiteral("xcompmgr")},
+                                                  QProcessEnvironment::systemEnvironment());
+        if (!started || !waitUntil([&] { return compositorProcess(connection) == started; }, 10))
+            items.push_back("could not start xcompmgr again");
+    }
+    return items;
+}
+
 std::vector<std::string> endLeftovers(const std::vector<RunProcess>& processes) {
     x11::XcbConnection connection;
     if (!connection.isConnected()) return {"the test desktop does not answer"};
@@ -328,6 +399,8 @@ std::vector<std::string> endLeftovers(const std::vector<RunProcess>& processes) 
     // Once every process is gone: none of them can change it again.
     const std::vector<std::string> configuration = restoreOpenboxConfiguration();
     items.insert(items.end(), configuration.begin(), configuration.end());
+    const std::vector<std::string> desktop = restoreDesktopProcesses(connection);
+    items.insert(items.end(), desktop.begin(), desktop.end());
     return items;
 }
 
@@ -367,6 +440,12 @@ void endApplication(QProcess& application) {
         }
     }
     endProcessesOfThisRun();
+}
+
+std::vector<std::string> restoreDesktopProcesses() {
+    x11::XcbConnection connection;
+    if (!connection.isConnected()) return {"the test desktop does not answer"};
+    return restoreDesktopProcesses(connection);
 }
 
 std::vector<std::string> heldHotKeys() {

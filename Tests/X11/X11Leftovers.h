@@ -61,6 +61,10 @@ public:
     void OnTestEnd(const ::testing::TestInfo& test) override;
 };
 
+// Starts the fixture's openbox and xcompmgr again where a test replaced or ended them;
+// names each one it had to start. The guard between tests does so too, and fails the test.
+std::vector<std::string> restoreDesktopProcesses();
+
 // The application's global hot keys, as a fresh configuration has them, that another
 // client holds, each named.
 std::vector<std::string> heldHotKeys();

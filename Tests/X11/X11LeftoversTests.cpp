@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -80,6 +81,13 @@ TEST_P(LeftoverGuardTest, WhatATestLeavesIsNamedAndEnded) {
     EXPECT_TRUE(endLeftovers().empty()) << "nothing is left once it was ended";
 }
 
+// The fixture's openbox, by the id its state folder keeps.
+pid_t fixtureOpenbox() {
+    std::ifstream file(WHARFLINE_X11_STATE "/openbox.pid");
+    pid_t pid = 0;
+    return file >> pid ? pid : 0;
+}
+
 bool shows(const std::string& title) {
     x11::XcbConnection connection;
     for (const xcb_window_t window : windowsAndFrames(connection)) {
@@ -132,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                      x11::XcbConnection connection;
                      return !viewableWindowsOf(connection, leftPid).empty() && !heldHotKeys().empty();
                  },
-                 {"(" VESKADOCK_EXECUTABLE " --data-dir", "the global hot key of all Docks"}}),
+                 {"(" VESKADOCK_EXECUTABLE " --data-dir", "the global hot key of all Docks"}},
+        // Another window manager that replaced the fixture's (as the tests of GNOME's do):
+        // once it is ended the fixture's own comes back.
+        Leftover{"windowManager",
+                 [](QTemporaryDir&) { detached("openbox", {"--replace"}); },
+                 [] { return !running(fixtureOpenbox()); },
+                 {"(/usr/bin/openbox --replace)", "in place of the fixture's openbox, which was started again"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

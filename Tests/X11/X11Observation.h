@@ -128,6 +128,21 @@ inline std::optional<xcb_keycode_t> keycodeOf(x11::XcbConnection& connection, xc
     return std::nullopt;
 }
 
+// Whether the keyboard is held by a client (an open bubble grabs it): keys sent before
+// would go elsewhere. A grab of the test's own that succeeds is let go at once.
+inline bool keyboardHeldElsewhere(x11::XcbConnection& connection) {
+    auto grab = connection.reply<xcb_grab_keyboard_reply_t>(xcb_grab_keyboard(connection.raw(), 0, connection.root(),
+                                                                              XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                                              XCB_GRAB_MODE_ASYNC)
+                                                                .sequence);
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
+        connection.sync();
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 // Whether a press now would reach a window of the process: the server names the window
 // under the pointer by its input shapes, and a Dock lets the pointer through while it
 // slides in or until it has seen the pointer come over its icons.

@@ -382,6 +382,68 @@ TEST(X11PointerInput, AWarpIntoAndOutOfOurWindowIsKnownWithoutRawMotion) {
     EXPECT_EQ(pointer.input.location(), (Point{200, 80}));
 }
 
+// An area watched for arrivals hears the pointer come however it moved (a device, a
+// warp by another client), also after a window came up over it; once the watch ends,
+// nothing there is heard and no window of it is left.
+TEST(X11PointerInput, AWatchedAreaHearsThePointerArriveHoweverItMoved) {
+    Pointer pointer;
+    FakeInput fake;
+    Heard global;
+    ScopedCancellable monitor = pointer.input.addGlobalMonitor(
+        Type::mouseMoved, [&](const PointerEvent& event) { global.events.push_back(event); });
+    fake.warpTo(960, 540);
+    pointer.input.queryLocation();
+    // Settles what this connection has heard: an enter sent before is handled after.
+    const auto settle = [&] {
+        ASSERT_TRUE(pointer.connection.sync());
+        pointer.connection.dispatchPending();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pointer.connection.sync());
+        pointer.connection.dispatchPending();
+    };
+    const auto rootChildren = [&] {
+        const auto tree = pointer.connection.reply<xcb_query_tree_reply_t>(
+            xcb_query_tree(pointer.connection.raw(), pointer.connection.root()).sequence);
+        return tree ? xcb_query_tree_children_length(tree.get()) : -1;
+    };
+    const int before = rootChildren();
+
+    // The bottom four rows, x 800 to 1120.
+    ScopedCancellable watch = pointer.input.watchArrivals({zavorovu::Rect{800, 0, 320, 4}});
+    fake.warpTo(900, 1079);
+    ASSERT_TRUE(waitUntil([&] { return global.has(Type::mouseMoved, {900, 1}); })) << "a warp";
+    fake.warpTo(960, 540);
+    pointer.input.queryLocation();
+    fake.moveTo(1119, 1076);
+    ASSERT_TRUE(waitUntil([&] { return global.has(Type::mouseMoved, {1119, 4}); })) << "a device";
+    fake.warpTo(960, 540);
+    pointer.input.queryLocation();
+
+    // Another client's window mapped over the area.
+    const xcb_window_t cover = xcb_generate_id(pointer.connection.raw());
+    const std::uint32_t values[] = {1};
+    xcb_create_window(pointer.connection.raw(), XCB_COPY_FROM_PARENT, cover, pointer.connection.root(), 700, 1000,
+                      600, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(pointer.connection.raw(), cover);
+    settle();
+    if (HasFatalFailure()) return;
+    fake.warpTo(1000, 1079);
+    ASSERT_TRUE(waitUntil([&] { return global.has(Type::mouseMoved, {1000, 1}); })) << "over a later window";
+    xcb_destroy_window(pointer.connection.raw(), cover);
+    fake.warpTo(960, 540);
+    pointer.input.queryLocation();
+
+    watch.cancel();
+    settle();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(rootChildren(), before);
+    fake.warpTo(850, 1079);
+    settle();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(global.has(Type::mouseMoved, {850, 1})) << "no longer watched";
+}
+
 TEST(LinuxPermissions, NothingIsGatedAndAutomationNeedsARunningProcess) {
     XcbConnection connection;
     x11::LinuxPermissions permissions(connection);

@@ -31,6 +31,11 @@
 //                  ping of the window manager's), as a hung application
 //   refuse-close KEY → ok; from now on the window stays when it is asked to close, as a
 //                  window whose application asks to save first
+//   hostile KEY PROPERTY… → ok; the window turns hostile: each text property named
+//                  (_NET_WM_NAME, _GTK_APPLICATION_ID…) of 4 MiB, ending in a character
+//                  that a cut would split, and its WM_CLASS without its NULs
+//   churn KEY → ok; its title and class (with and without NULs) are set anew 10,000
+//                  times a second each, until "calm KEY"
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS;
@@ -52,6 +57,10 @@
 //   Edit (11): Find… (12, Ctrl+F)
 //   events → events ID… (the items chosen so far, in order)
 //   reads  → reads N (how often the Open Recent list was read so far)
+//   menu-mode MODE → ok; the exporter turns hostile from then on ("normal" ends it):
+//     deep (layouts nested as deep as the bus carries), huge (File holds 100,000 items), silent (no
+//     GetLayout is ever answered), wrong (answers of other signatures and children that
+//     are no layouts), flood (LayoutUpdated 10,000 times a second)
 
 #include <unistd.h>
 
@@ -65,6 +74,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,6 +96,7 @@
 #include <QPointer>
 #include <QRasterWindow>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -136,7 +147,10 @@ public:
     int presses = 0;
     QPoint lastPress{-1, -1};
     bool refusesClose = false;
+    // Sets its title and class anew while it runs.
+    std::unique_ptr<QTimer> churn;
     QColor colour{70, 110, 160};
+    bool lined = false;
     bool acceptsDrops = false;
     bool prefersMove = false;
     bool hovered = false;
@@ -158,6 +172,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(), size()), colour);
+        // Black lines two pixels high every four, as dense as small text.
+        if (lined)
+            for (int y = 0; y < height(); y += 4) painter.fillRect(QRect(0, y, width(), 2), Qt::black);
     }
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
@@ -222,6 +239,8 @@ public:
     std::map<int, Node> nodes;
     std::vector<int> events;
     int recentReads = 0;
+    std::string mode = "normal";
+    unsigned revision = 1;
 
     ExportedMenu() {
         const auto add = [&](int id, int parent, QVariantMap properties) {
@@ -281,8 +300,40 @@ public:
         }
         if (message.member() == QLatin1String("GetLayout") && arguments.size() == 3) {
             if (id == 4) ++recentReads;
+            if (mode == "silent") return true;
             QDBusMessage reply = message.createReply();
-            reply << 1u << QVariant::fromValue(layout(id, arguments[1].toInt()));
+            if (mode == "wrong") {
+                // The revision alone, then a layout whose children are no layouts.
+                if (id == 0) {
+                    reply << QStringLiteral("not a layout");
+                } else {
+                    MenuLayoutItem item{id, nodes.at(id).properties, {}};
+                    item.children = {QDBusVariant(QStringLiteral("row")), QDBusVariant(7)};
+                    reply << 1u << QVariant::fromValue(item);
+                }
+            } else if (mode == "deep" && id != 0) {
+                // Each level a submenu of the next, as deep as the bus carries: it refuses a
+                // message nested deeper than 64 containers (three a level here), and the
+                // sending library breaks on one 10,000 deep before the bus could refuse it.
+                MenuLayoutItem chain{100'000, {{QStringLiteral("label"), QStringLiteral("deep")}}, {}};
+                for (int level = 1; level < 20; ++level) {
+                    MenuLayoutItem parent{100'000 + level, {{QStringLiteral("label"), QStringLiteral("deep")}}, {}};
+                    parent.children.push_back(QDBusVariant(QVariant::fromValue(chain)));
+                    chain = std::move(parent);
+                }
+                MenuLayoutItem item{id, nodes.at(id).properties, {QDBusVariant(QVariant::fromValue(chain))}};
+                reply << 1u << QVariant::fromValue(item);
+            } else if (mode == "huge" && id == 1) {
+                MenuLayoutItem item{id, nodes.at(id).properties, {}};
+                item.children.reserve(100'000);
+                for (int index = 0; index < 100'000; ++index)
+                    item.children.push_back(QDBusVariant(QVariant::fromValue(MenuLayoutItem{
+                        1000 + index, {{QStringLiteral("label"), QStringLiteral("Item %1").arg(index)}}, {}})));
+                reply << 1u << QVariant::fromValue(item);
+            } else {
+                reply << 1u << QVariant::fromValue(layout(id, arguments[1].toInt()));
+            }
+            // What the bus refuses to carry (too deep, too large) is never answered.
             connection.send(reply);
         } else if (message.member() == QLatin1String("AboutToShow")) {
             connection.send(message.createReply(QVariant(false)));
@@ -295,6 +346,14 @@ public:
         return true;
     }
 };
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
 
 // Sets a UTF8_STRING property of a window that exists but is not shown yet.
 void setText(QWindow& window, const char* name, const std::string& value) {
@@ -385,6 +444,18 @@ int main(int argc, char** argv) {
             menuService = bus.baseService().toStdString();
     }
 
+    // Ten LayoutUpdated signals each millisecond while the exporter floods.
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, [&exported] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        for (int index = 0; index < 10; ++index) {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"));
+            signal << static_cast<unsigned>(++exported.revision) << 0;
+            bus.send(signal);
+        }
+    });
+
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
     std::map<std::string, std::unique_ptr<ClientWindow>> menus;
     std::string pending;
@@ -409,6 +480,16 @@ int main(int argc, char** argv) {
             return answer(line);
         }
         if (command == "reads") return answer("reads " + std::to_string(exported.recentReads));
+        if (command == "menu-mode") {
+            std::string mode;
+            words >> mode;
+            static const std::set<std::string> modes{"normal", "deep", "huge", "silent", "wrong", "flood"};
+            if (!modes.count(mode) || menuService.empty()) return answer("error menu-mode");
+            exported.mode = mode;
+            flood.stop();
+            if (mode == "flood") flood.start(1);
+            return answer("ok");
+        }
         if (command == "freeze") {
             double seconds = 0;
             words >> seconds;
@@ -531,6 +612,47 @@ int main(int argc, char** argv) {
         }
         if (command == "title") {
             window.setTitle(QString::fromStdString(rest(words)));
+        } else if (command == "hostile") {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11) return answer("error hostile");
+            xcb_connection_t* connection = x11->connection();
+            const auto id = static_cast<xcb_window_t>(window.winId());
+            const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
+            std::string huge(4u << 20, 'x');
+            huge.replace(huge.size() - 2, 2, "\xc3\xa9");
+            for (std::string name; words >> name;)
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atomNamed(connection, name.c_str()), utf8, 8,
+                                    static_cast<std::uint32_t>(huge.size()), huge.data());
+            // Its own class, without the NULs that end the instance and the class.
+            const std::string noNul = windowClass;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                static_cast<std::uint32_t>(noNul.size()), noNul.data());
+            xcb_flush(connection);
+        } else if (command == "churn") {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11) return answer("error churn");
+            xcb_connection_t* connection = x11->connection();
+            const auto id = static_cast<xcb_window_t>(window.winId());
+            const xcb_atom_t netName = atomNamed(connection, "_NET_WM_NAME"),
+                             utf8 = atomNamed(connection, "UTF8_STRING");
+            auto churn = std::make_unique<QTimer>();
+            QObject::connect(
+                churn.get(), &QTimer::timeout, [connection, id, netName, utf8, windowClass, count = 0u]() mutable {
+                    for (int change = 0; change < 10; ++change) {
+                        const std::string text = "churn " + std::to_string(++count);
+                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netName, utf8, 8,
+                                            static_cast<std::uint32_t>(text.size()), text.data());
+                        // With its NULs and without them, by turns.
+                        const std::string names = count % 2 ? windowClass : windowClass + '\0' + windowClass + '\0';
+                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                                            8, static_cast<std::uint32_t>(names.size()), names.data());
+                    }
+                    xcb_flush(connection);
+                });
+            churn->start(1);
+            window.churn = std::move(churn);
+        } else if (command == "calm") {
+            window.churn.reset();
         } else if (command == "refuse-close") {
             window.refusesClose = true;
         } else if (command == "minimize") {
@@ -567,6 +689,12 @@ int main(int argc, char** argv) {
             const QColor colour(QString::fromStdString(rest(words)));
             if (!colour.isValid()) return answer("error paint");
             window.colour = colour;
+            window.lined = false;
+            window.update();
+        } else if (command == "lines") {
+            // White with black lines, the contrast of a page of text.
+            window.colour = Qt::white;
+            window.lined = true;
             window.update();
         } else if (command == "close") {
             windows.erase(found);

@@ -19,34 +19,11 @@ bool contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
     return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
-// The two NUL-separated strings of WM_CLASS.
-std::pair<std::string, std::string> splitClass(const std::string& value) {
-    const auto end = value.find('\0');
-    if (end == std::string::npos) return {value, {}};
-    std::string className = value.substr(end + 1);
-    if (const auto second = className.find('\0'); second != std::string::npos) className.resize(second);
-    return {value.substr(0, end), className};
-}
-
-// A text property that some clients end with a null byte.
-std::string singleText(const xcb_get_property_reply_t* reply) {
-    std::string text = XcbConnection::text(reply);
-    if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
-    return text;
-}
-
-// _NET_WM_NAME, else WM_NAME (Latin-1 where its type says STRING).
+// _NET_WM_NAME, else WM_NAME.
 void takeName(ClientWindow& window, const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* wmName) {
-    window.named = true;
-    if (netName && netName->format == 8) {
-        window.name = XcbConnection::text(netName);
-    } else if (wmName && wmName->format == 8) {
-        const std::string text = XcbConnection::text(wmName);
-        window.name = wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(text) : text;
-    } else {
-        window.name.clear();
-        window.named = false;
-    }
+    auto title = windowTitle(netName, wmName);
+    window.named = title.has_value();
+    window.name = std::move(title).value_or(std::string());
 }
 
 // The frame from the client area, grown by the decoration a full-screen window lacks.
@@ -299,11 +276,12 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     const auto attributes = xcb_get_window_attributes(raw, id);
     const auto geometry = xcb_get_geometry(raw, id);
     const auto position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0);
-    auto answers =
-        connection_.properties(id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME,
-                                    ewmh->_NET_WM_WINDOW_TYPE, ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP,
-                                    ewmh->_NET_FRAME_EXTENTS, opacityAtom_, XCB_ATOM_WM_TRANSIENT_FOR,
-                                    gtkApplicationIdAtom_, kdeDesktopFileAtom_, menuServiceAtom_, menuObjectPathAtom_});
+    auto answers = connection_.properties(
+        id,
+        {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME, ewmh->_NET_WM_WINDOW_TYPE,
+         ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS, opacityAtom_, XCB_ATOM_WM_TRANSIENT_FOR,
+         gtkApplicationIdAtom_, kdeDesktopFileAtom_, menuServiceAtom_, menuObjectPathAtom_},
+        defaultRoundTripTimeout, XcbConnection::clientPropertyLongs);
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
@@ -317,7 +295,7 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     window.id = id;
     if (const auto pid = XcbConnection::values32(answers[0].get()); !pid.empty())
         window.pid = static_cast<std::int32_t>(pid.front());
-    std::tie(window.instanceName, window.className) = splitClass(XcbConnection::text(answers[1].get()));
+    std::tie(window.instanceName, window.className) = wmClassNames(XcbConnection::text(answers[1].get()));
     takeName(window, answers[2].get(), answers[3].get());
     window.types = XcbConnection::values32(answers[4].get());
     window.states = XcbConnection::values32(answers[5].get());
@@ -452,14 +430,15 @@ void ClientWindows::readPending() {
         }
         Asked request{.id = id, .reads = reads};
         if (reads.contains(Read::name)) {
-            request.netName = askProperty(connection_, id, ewmh->_NET_WM_NAME);
-            request.wmName = askProperty(connection_, id, XCB_ATOM_WM_NAME);
+            request.netName = askClientProperty(connection_, id, ewmh->_NET_WM_NAME);
+            request.wmName = askClientProperty(connection_, id, XCB_ATOM_WM_NAME);
         }
-        if (reads.contains(Read::states)) request.states = askProperty(connection_, id, ewmh->_NET_WM_STATE);
-        if (reads.contains(Read::desktop)) request.desktop = askProperty(connection_, id, ewmh->_NET_WM_DESKTOP);
-        if (reads.contains(Read::extents)) request.extents = askProperty(connection_, id, ewmh->_NET_FRAME_EXTENTS);
+        if (reads.contains(Read::states)) request.states = askClientProperty(connection_, id, ewmh->_NET_WM_STATE);
+        if (reads.contains(Read::desktop)) request.desktop = askClientProperty(connection_, id, ewmh->_NET_WM_DESKTOP);
+        if (reads.contains(Read::extents))
+            request.extents = askClientProperty(connection_, id, ewmh->_NET_FRAME_EXTENTS);
         if (reads.contains(Read::opacity) && opacityAtom_ != XCB_ATOM_NONE)
-            request.opacity = askProperty(connection_, id, opacityAtom_);
+            request.opacity = askClientProperty(connection_, id, opacityAtom_);
         if (reads.contains(Read::geometry)) {
             request.geometry = xcb_get_geometry(raw, id).sequence;
             request.position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0).sequence;

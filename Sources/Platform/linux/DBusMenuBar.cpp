@@ -31,7 +31,13 @@ bool readLayout(const QDBusArgument& argument, Layout& layout, int depth) {
     argument >> layout.properties;
     argument.beginArray();
     bool fine = true;
-    while (!argument.atEnd()) {
+    for (std::size_t counted = 0; !argument.atEnd(); ++counted) {
+        // A menu longer than any in earnest is not read on (and the array is still closed:
+        // each level open holds memory of the reader's).
+        if (counted == layoutChildLimit) {
+            fine = false;
+            break;
+        }
         QDBusVariant child;
         argument >> child;
         const QVariant value = child.variant();
@@ -187,34 +193,44 @@ std::optional<QDBusMessage> DBusMenuBar::call(const Element& element, const char
     return reply;
 }
 
+MenuBar::Result<std::vector<MenuBar::Item>> layoutRows(const QDBusMessage& reply, const MenuBar::Element& menu) {
+    using Rows = MenuBar::Result<std::vector<MenuBar::Item>>;
+    const QList<QVariant> answer = reply.arguments();
+    if (reply.signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
+        return Rows::failure(MenuBar::Error::refused);
+    Layout layout;
+    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != menu.id)
+        return Rows::failure(MenuBar::Error::refused);
+    std::vector<MenuBar::Item> rows;
+    for (const Layout& child : layout.children)
+        if (visible(child)) rows.push_back(itemOf(menu, child));
+    return {std::move(rows)};
+}
+
+MenuBar::Result<MenuBar::Item> layoutItem(const QDBusMessage& reply, const MenuBar::Element& element) {
+    using Read = MenuBar::Result<MenuBar::Item>;
+    const QList<QVariant> answer = reply.arguments();
+    if (reply.signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
+        return Read::failure(MenuBar::Error::refused);
+    Layout layout;
+    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != element.id)
+        return Read::failure(MenuBar::Error::refused);
+    if (!visible(layout)) return Read::failure(MenuBar::Error::unavailable);
+    return {itemOf(element, layout)};
+}
+
 MenuBar::Result<std::vector<MenuBar::Item>> DBusMenuBar::rows(const Element& menu, double timeout) {
     Error error;
     const auto reply = call(menu, "GetLayout", {menu.id, 1, rowProperties()}, timeout, error);
     if (!reply) return Result<std::vector<Item>>::failure(error);
-    const QList<QVariant> answer = reply->arguments();
-    if (reply->signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
-        return Result<std::vector<Item>>::failure(Error::refused);
-    Layout layout;
-    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != menu.id)
-        return Result<std::vector<Item>>::failure(Error::refused);
-    std::vector<Item> rows;
-    for (const Layout& child : layout.children)
-        if (visible(child)) rows.push_back(itemOf(menu, child));
-    return {std::move(rows)};
+    return layoutRows(*reply, menu);
 }
 
 MenuBar::Result<MenuBar::Item> DBusMenuBar::item(const Element& element, double timeout) {
     Error error;
     const auto reply = call(element, "GetLayout", {element.id, 0, rowProperties()}, timeout, error);
     if (!reply) return Result<Item>::failure(error);
-    const QList<QVariant> answer = reply->arguments();
-    if (reply->signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
-        return Result<Item>::failure(Error::refused);
-    Layout layout;
-    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != element.id)
-        return Result<Item>::failure(Error::refused);
-    if (!visible(layout)) return Result<Item>::failure(Error::unavailable);
-    return {itemOf(element, layout)};
+    return layoutItem(*reply, element);
 }
 
 MenuBar::Error DBusMenuBar::aboutToShow(const Element& menu, double timeout) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,15 @@ std::string withoutAccessKeys(const std::string& label);
 // modifiers "Control", "Alt", "Shift" and "Super" first); none for anything else, a
 // sequence of several chords among them.
 std::optional<std::pair<std::string, ModifierFlags>> shortcutOf(const std::vector<QStringList>& chords);
+
+// The most children of one item a layout is read with; one with more is refused.
+constexpr std::size_t layoutChildLimit = 1024;
+
+// What a GetLayout reply of an exporter gives: the visible rows below `menu` (a reply to
+// a read one level deep), or the item `element` itself (none deep); `refused` for a reply
+// that is not of the layout's shape or is of another item, `unavailable` for an item hidden.
+MenuBar::Result<std::vector<MenuBar::Item>> layoutRows(const QDBusMessage& reply, const MenuBar::Element& menu);
+MenuBar::Result<MenuBar::Item> layoutItem(const QDBusMessage& reply, const MenuBar::Element& element);
 
 // The menus applications export on the session bus (com.canonical.dbusmenu), found
 // through the properties their windows carry (_KDE_NET_WM_APPMENU_SERVICE_NAME and

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,9 @@ std::vector<std::string> inFolders(const std::string& own, const std::vector<std
 
 // The file of the entry with that desktop-file id in the data folders' applications.
 std::optional<std::string> findDesktopFile(const XdgBaseDirectories& folders, const std::string& id) {
+    // Any program writes the lists: an id names a file below "applications", never a path
+    // (nor, through a NUL, another file).
+    if (id.empty() || id.find_first_of(std::string_view("/\0", 2)) != std::string::npos) return std::nullopt;
     std::vector<std::string> roots;
     if (!folders.dataHome.empty()) roots.push_back(folders.dataHome);
     roots.insert(roots.end(), folders.dataDirs.begin(), folders.dataDirs.end());
@@ -57,7 +61,9 @@ std::optional<std::string> findDesktopFile(const XdgBaseDirectories& folders, co
         std::string relative = id;
         for (;;) {
             const std::string candidate = withoutTrailingSlash(root) + "/applications/" + relative;
-            if (std::filesystem::is_regular_file(candidate)) return candidate;
+            // A name too long for a file, or a folder that cannot be read, holds none.
+            std::error_code unreadable;
+            if (std::filesystem::is_regular_file(candidate, unreadable)) return candidate;
             const auto dash = relative.find('-');
             if (dash == std::string::npos) break;
             relative[dash] = '/';
@@ -144,11 +150,12 @@ IconEnvironment IconEnvironment::fromEnvironment(
     environment.configHome = base.configHome;
     environment.configDirs = base.configDirs;
     environment.locale = base.locale;
+    environment.desktops = base.desktops;
     return environment;
 }
 
 XdgBaseDirectories IconEnvironment::folders() const {
-    return XdgBaseDirectories{home, dataHome, dataDirs, configHome, configDirs, locale};
+    return XdgBaseDirectories{home, dataHome, dataDirs, configHome, configDirs, locale, desktops};
 }
 
 std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home) {
@@ -223,11 +230,8 @@ std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const 
 }
 
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
-    std::vector<std::string> lists = inFolders(folders.configHome, folders.configDirs, "mimeapps.list");
-    for (auto& list : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeapps.list"))
-        lists.push_back(std::move(list));
     std::vector<std::string> texts;
-    for (const auto& list : lists) texts.push_back(readText(list).value_or(std::string()));
+    for (const auto& list : mimeappsLists(folders)) texts.push_back(readText(list).value_or(std::string()));
     const auto installed = [&](const std::string& id) -> std::optional<DefaultApplication> {
         if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
         return std::nullopt;

@@ -20,6 +20,7 @@ struct IconEnvironment {
     std::vector<std::string> configDirs{};  // $XDG_CONFIG_DIRS
     std::string home{};
     std::string locale{};
+    std::vector<std::string> desktops{};  // $XDG_CURRENT_DESKTOP's names, in lower case
     // The icon theme; empty: the one the desktop chose (`chooseIconTheme`).
     std::string themeName{};
     // The theme Qt's platform theme names (QIcon::themeName() before anyone sets one);

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "Platform/linux/ExecLine.h"
+#include "ZavoRovu/foundation/Url.h"
 
 namespace platform::x11 {
 
@@ -59,6 +60,17 @@ std::set<std::string> namesOf(const DesktopEntry& entry) {
     return names;
 }
 
+// The file of a file: address of this machine, its escapes undone as bytes (a file name
+// need not be text); empty for any other address, and for one that names no absolute path.
+std::string localPath(const std::string& href) {
+    const QUrl url(QString::fromStdString(href), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile()) return {};
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return {};
+    const auto path = zavorovu::percentDecoded(url.path(QUrl::FullyEncoded).toStdString());
+    if (!path || !path->starts_with('/') || path->find('\0') != std::string::npos) return {};
+    return *path;
+}
+
 }  // namespace
 
 std::optional<std::vector<RecentlyUsedBookmark>> parseRecentlyUsed(std::string_view bytes) {
@@ -77,8 +89,7 @@ std::optional<std::vector<RecentlyUsedBookmark>> parseRecentlyUsed(std::string_v
             } else if (name == u"bookmark" && !current) {
                 RecentlyUsedBookmark bookmark;
                 bookmark.href = text(attributes, "href");
-                const QUrl url(QString::fromStdString(bookmark.href), QUrl::StrictMode);
-                if (url.isValid() && url.isLocalFile()) bookmark.path = url.toLocalFile().toStdString();
+                bookmark.path = localPath(bookmark.href);
                 bookmark.used =
                     std::max({stamp(attributes, "added"), stamp(attributes, "modified"), stamp(attributes, "visited")});
                 current = std::move(bookmark);

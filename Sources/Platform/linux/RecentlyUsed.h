@@ -25,7 +25,8 @@ struct RecentlyUsedApplication {
 // One bookmark of the list ($XDG_DATA_HOME/recently-used.xbel).
 struct RecentlyUsedBookmark {
     std::string href{};
-    // The local file of a file: URI, its escapes undone; empty for any other address.
+    // The local file of a file: URI, its escapes undone as bytes; empty for any other
+    // address, and for one that names no absolute path of this machine.
     std::string path{};
     // The bookmark's own title; empty when it has none.
     std::string title{};

@@ -71,9 +71,15 @@ private:
     bool failed_ = false;
 };
 
-// Asks for a whole property (any type) without waiting.
-inline unsigned int askProperty(XcbConnection& connection, xcb_window_t window, xcb_atom_t property) {
-    return xcb_get_property(connection.raw(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20).sequence;
+// Asks for a property (any type), up to `longs` 32-bit units, without waiting.
+inline unsigned int askProperty(XcbConnection& connection, xcb_window_t window, xcb_atom_t property,
+                                std::uint32_t longs = XcbConnection::wholeProperty) {
+    return xcb_get_property(connection.raw(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs).sequence;
+}
+
+// Asks for a property a client sets on its own window, as far as the readers take it.
+inline unsigned int askClientProperty(XcbConnection& connection, xcb_window_t window, xcb_atom_t property) {
+    return askProperty(connection, window, property, XcbConnection::clientPropertyLongs);
 }
 
 }  // namespace platform::x11

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/WindowLevels.h"
+#include "Platform/linux/XcbConnection.h"
 
 namespace platform::x11 {
 
@@ -116,6 +117,48 @@ std::optional<std::string> wmClassName(std::string_view value) {
     rest = rest.substr(0, rest.find('\0'));
     if (rest.empty()) return std::nullopt;
     return latin1ToUtf8(rest);
+}
+
+std::pair<std::string, std::string> wmClassNames(std::string_view value) {
+    const auto end = value.find('\0');
+    if (end == std::string_view::npos) return {std::string(value), {}};
+    std::string_view className = value.substr(end + 1);
+    className = className.substr(0, className.find('\0'));
+    return {std::string(value.substr(0, end)), std::string(className)};
+}
+
+std::string singleText(const xcb_get_property_reply_t* reply) {
+    std::string text = XcbConnection::text(reply);
+    if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
+    return text;
+}
+
+std::string withoutCutCharacter(std::string text) {
+    // The last character's first byte, at most three bytes back.
+    std::size_t start = text.size();
+    for (std::size_t back = 0; back < 4 && start > 0; ++back) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) break;
+    }
+    if (start >= text.size()) return text;
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (text.size() - start < length) text.resize(start);
+    return text;
+}
+
+std::optional<std::string> windowTitle(const xcb_get_property_reply_t* netName,
+                                       const xcb_get_property_reply_t* wmName) {
+    if (netName && netName->format == 8) {
+        // A title longer than what is read ends where the read did, on a whole character.
+        std::string text = XcbConnection::text(netName);
+        return netName->bytes_after > 0 ? withoutCutCharacter(std::move(text)) : text;
+    }
+    if (wmName && wmName->format == 8) {
+        const std::string text = XcbConnection::text(wmName);
+        return wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(text) : text;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform::x11

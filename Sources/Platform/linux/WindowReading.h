@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -74,5 +75,20 @@ std::string latin1ToUtf8(std::string_view text);
 
 // The class name of a WM_CLASS value ("instance\0class\0"); nothing without one.
 std::optional<std::string> wmClassName(std::string_view value);
+
+// The instance and the class name of a WM_CLASS value; a value without its NULs is the
+// instance alone.
+std::pair<std::string, std::string> wmClassNames(std::string_view value);
+
+// A text property that some clients end with a null byte: up to its first one.
+std::string singleText(const xcb_get_property_reply_t* reply);
+
+// UTF-8 text cut after any byte, without the bytes of a character the cut split.
+std::string withoutCutCharacter(std::string text);
+
+// A client's title: _NET_WM_NAME, else WM_NAME (Latin-1 where its type says STRING);
+// none when it sets neither as text. A title cut by the read's length ends on a whole
+// character.
+std::optional<std::string> windowTitle(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* wmName);
 
 }  // namespace platform::x11

@@ -1,5 +1,6 @@
 #include "Platform/linux/X11PointerInput.h"
 
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -46,7 +47,9 @@ X11PointerInput::X11PointerInput(XcbConnection& connection, const Displays& disp
     if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
 }
 
-X11PointerInput::~X11PointerInput() = default;
+X11PointerInput::~X11PointerInput() {
+    destroyArrivalWindows({arrivalWindows_.begin(), arrivalWindows_.end()});
+}
 
 void X11PointerInput::selectRawEvents() {
     const auto opcode = connection_.extensionOpcode(&xcb_input_id);
@@ -90,6 +93,81 @@ ModifierFlags X11PointerInput::modifiers() const { return modifiers_; }
 void X11PointerInput::queryLocation() {
     motionPending_ = true;
     readMotion();
+}
+
+Cancellable X11PointerInput::watchArrivals(std::vector<zavorovu::Rect> areas) {
+    std::vector<xcb_window_t> windows;
+    if (connection_.isConnected()) {
+        if (stackSubscriptions_.empty()) {
+            // The root's substructure tells of every window mapped or restacked above ours.
+            connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+            stackSubscriptions_.emplace_back(connection_.onEvent(
+                XCB_ENTER_NOTIFY, [this](const xcb_generic_event_t& event) { onEnter(event); }));
+            for (const std::uint8_t type : {std::uint8_t{XCB_MAP_NOTIFY}, std::uint8_t{XCB_CONFIGURE_NOTIFY}})
+                stackSubscriptions_.emplace_back(
+                    connection_.onEvent(type, [this](const xcb_generic_event_t& event) { onStackChange(event); }));
+        }
+        const auto flip = displays_.coordinateFlip().value_or(CoordinateFlip(connection_.screen().height_in_pixels));
+        for (const zavorovu::Rect& area : areas) {
+            const zavorovu::Rect windowServer = flip.windowServerRect(area);
+            const zavorovu::Point origin = connection_.rootPoint({windowServer.x, windowServer.y});
+            const double x = std::floor(origin.x);
+            const double y = std::floor(origin.y);
+            const double width = std::ceil(origin.x + windowServer.w) - x;
+            const double height = std::ceil(origin.y + windowServer.h) - y;
+            if (width < 1 || height < 1) continue;
+            const xcb_window_t window = xcb_generate_id(connection_.raw());
+            const std::uint32_t values[] = {1, XCB_EVENT_MASK_ENTER_WINDOW};
+            xcb_create_window(connection_.raw(), 0, window, connection_.root(), static_cast<std::int16_t>(x),
+                              static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                              static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+            xcb_map_window(connection_.raw(), window);
+            windows.push_back(window);
+            arrivalWindows_.insert(window);
+        }
+        connection_.flush();
+    }
+    return arrivalWatches_.add(windows, [this, windows] { destroyArrivalWindows(windows); });
+}
+
+void X11PointerInput::destroyArrivalWindows(const std::vector<xcb_window_t>& windows) {
+    for (const xcb_window_t window : windows) {
+        arrivalWindows_.erase(window);
+        if (connection_.isConnected()) xcb_destroy_window(connection_.raw(), window);
+    }
+    if (!windows.empty() && connection_.isConnected()) connection_.flush();
+}
+
+void X11PointerInput::onEnter(const xcb_generic_event_t& event) {
+    const auto& enter = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+    if (!arrivalWindows_.contains(enter.event)) return;
+    queryLocation();
+}
+
+void X11PointerInput::onStackChange(const xcb_generic_event_t& event) {
+    if (arrivalWindows_.empty() || raisePosted_) return;
+    const std::uint8_t type = event.response_type & 0x7f;
+    const xcb_window_t changed = type == XCB_MAP_NOTIFY
+                                     ? reinterpret_cast<const xcb_map_notify_event_t&>(event).window
+                                     : reinterpret_cast<const xcb_configure_notify_event_t&>(event).window;
+    const xcb_window_t parent = type == XCB_MAP_NOTIFY
+                                    ? reinterpret_cast<const xcb_map_notify_event_t&>(event).event
+                                    : reinterpret_cast<const xcb_configure_notify_event_t&>(event).event;
+    if (parent != connection_.root() || arrivalWindows_.contains(changed)) return;
+    // One raise for the changes of one burst.
+    raisePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            raisePosted_ = false;
+            if (!connection_.isConnected()) return;
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            for (const xcb_window_t window : arrivalWindows_)
+                xcb_configure_window(connection_.raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            connection_.flush();
+        },
+        Qt::QueuedConnection);
 }
 
 Cancellable X11PointerInput::addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) {
@@ -172,6 +250,8 @@ LocalEventDisposition X11PointerInput::reportModifiers(bool toOwnWindow) {
 }
 
 void X11PointerInput::onRawMotion() {
+    // Over our window Qt's events carry the place; a leave reads it again.
+    if (overOwnWindow_ && pressedButtons() == 0) return;
     motionPending_ = true;
     if (motionReadPosted_) return;
     // One read for the motion of one burst of events, after the burst.
@@ -191,7 +271,8 @@ void X11PointerInput::readMotion() {
     const auto before = windowServerLocation_;
     if (!read() || windowServerLocation_ == before) return;
     const MouseButtonMask held = pressedButtons();
-    const bool toOwnWindow = held != 0 ? dragToOwnWindow_ : isOverOwnWindow();
+    if (held == 0) overOwnWindow_ = isOverOwnWindow();
+    const bool toOwnWindow = held != 0 ? dragToOwnWindow_ : overOwnWindow_;
     if (toOwnWindow) return;
     reportModifiers(false);
     if (const auto button = draggingButton(held)) {
@@ -263,7 +344,13 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
         // The pointer crossed into or out of one of our windows, however it moved: where
         // it went is read, and a leave to another application's window is a move there.
         case QEvent::Enter:
-        case QEvent::Leave: queryLocation(); return false;
+        case QEvent::Leave:
+            overOwnWindow_ = event->type() == QEvent::Enter;
+            queryLocation();
+            return false;
+        case QEvent::Hide:
+            overOwnWindow_ = false;
+            return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (localMonitors_.count() == 0 || !read()) return false;
@@ -275,8 +362,11 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
 bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     // An event to our window tells where the pointer is, however it moved there.
     if (qtEvent->type() != QEvent::Wheel) {
-        const QPointF global = static_cast<QMouseEvent*>(qtEvent)->globalPosition();
+        const auto* mouse = static_cast<QMouseEvent*>(qtEvent);
+        const QPointF global = mouse->globalPosition();
         windowServerLocation_ = connection_.windowServerPoint({global.x(), global.y()});
+        // Without a button held (no grab) the event comes from over the window.
+        if (mouse->buttons() == Qt::NoButton && qtEvent->type() == QEvent::MouseMove) overOwnWindow_ = true;
     }
     if (localMonitors_.count() == 0) return false;
     const auto consumed = [](LocalEventDisposition disposition) {

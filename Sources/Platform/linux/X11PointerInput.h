@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include <QObject>
@@ -33,7 +34,8 @@ namespace platform::x11 {
 // A warp by another client brings no raw event, nor may an absolute move of a synthetic
 // device: `queryLocation` reads the pointer when asked, and so does each crossing into or
 // out of one of our windows, which comes however the pointer moved; the events to our
-// windows carry the place too.
+// windows carry the place too. Areas watched for arrivals are input-only windows kept on
+// top, whose crossing events X sends for warps as for any move.
 //
 // Raw button numbers are the device's, before a button mapping the user set (a
 // left-handed mapping swaps the core buttons only).
@@ -52,6 +54,7 @@ public:
     MouseButtonMask pressedButtons() const override;
     ModifierFlags modifiers() const override;
     void queryLocation() override;
+    Cancellable watchArrivals(std::vector<zavorovu::Rect> areas) override;
     Cancellable addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) override;
     Cancellable addLocalMonitor(PointerEventMask mask, LocalHandler handler) override;
 
@@ -83,6 +86,10 @@ private:
     void sendGlobal(const PointerEvent& event);
     LocalEventDisposition sendLocal(const PointerEvent& event);
     bool filterMouse(QEvent* event);
+    void onEnter(const xcb_generic_event_t& event);
+    // Another window came up or moved in the stack: the arrival windows go back on top.
+    void onStackChange(const xcb_generic_event_t& event);
+    void destroyArrivalWindows(const std::vector<xcb_window_t>& windows);
 
     XcbConnection& connection_;
     const Displays& displays_;
@@ -96,6 +103,8 @@ private:
     MouseButtonMask otherButtons_ = 0;
     ModifierFlags modifiers_{};
     xcb_window_t childUnderPointer_ = XCB_NONE;
+    // Since the last crossing or read: the pointer is over one of our windows.
+    bool overOwnWindow_ = false;
 
     ModifierFlags reportedModifiers_{};
     bool motionPending_ = false;
@@ -108,7 +117,11 @@ private:
 
     Subscribers<Global> globalMonitors_;
     Subscribers<Local> localMonitors_;
+    Subscribers<std::vector<xcb_window_t>> arrivalWatches_;
+    std::unordered_set<xcb_window_t> arrivalWindows_;
+    bool raisePosted_ = false;
     std::vector<ScopedCancellable> subscriptions_;
+    std::vector<ScopedCancellable> stackSubscriptions_;
 };
 
 }  // namespace platform::x11

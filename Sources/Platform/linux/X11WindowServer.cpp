@@ -142,19 +142,19 @@ std::optional<X11WindowServer::Desktop> X11WindowServer::read() {
     for (const auto& reading : desktop.bottomToTop) {
         const xcb_window_t id = reading.id;
         requests.push_back(WindowRequests{
-            .pid = askProperty(connection_, id, ewmh._NET_WM_PID),
-            .wmClass = askProperty(connection_, id, XCB_ATOM_WM_CLASS),
-            .netName = askProperty(connection_, id, ewmh._NET_WM_NAME),
-            .wmName = askProperty(connection_, id, XCB_ATOM_WM_NAME),
-            .frameExtents = askProperty(connection_, id, ewmh._NET_FRAME_EXTENTS),
-            .types = askProperty(connection_, id, ewmh._NET_WM_WINDOW_TYPE),
-            .states = askProperty(connection_, id, ewmh._NET_WM_STATE),
-            .desktop = askProperty(connection_, id, ewmh._NET_WM_DESKTOP),
+            .pid = askClientProperty(connection_, id, ewmh._NET_WM_PID),
+            .wmClass = askClientProperty(connection_, id, XCB_ATOM_WM_CLASS),
+            .netName = askClientProperty(connection_, id, ewmh._NET_WM_NAME),
+            .wmName = askClientProperty(connection_, id, XCB_ATOM_WM_NAME),
+            .frameExtents = askClientProperty(connection_, id, ewmh._NET_FRAME_EXTENTS),
+            .types = askClientProperty(connection_, id, ewmh._NET_WM_WINDOW_TYPE),
+            .states = askClientProperty(connection_, id, ewmh._NET_WM_STATE),
+            .desktop = askClientProperty(connection_, id, ewmh._NET_WM_DESKTOP),
             .attributes = xcb_get_window_attributes(raw, id).sequence,
             .geometry = xcb_get_geometry(raw, id).sequence,
             .position = xcb_translate_coordinates(raw, id, root, 0, 0).sequence,
-            .opacity =
-                opacityAtom == XCB_ATOM_NONE ? std::nullopt : std::optional(askProperty(connection_, id, opacityAtom)),
+            .opacity = opacityAtom == XCB_ATOM_NONE ? std::nullopt
+                                                    : std::optional(askClientProperty(connection_, id, opacityAtom)),
         });
     }
 

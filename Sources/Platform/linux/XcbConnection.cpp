@@ -157,8 +157,7 @@ std::string XcbConnection::atomName(xcb_atom_t atom, double timeout) {
 ReplyPtr<xcb_get_property_reply_t> XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                                            double timeout) {
     if (!isConnected()) return nullptr;
-    // A length of a million 32-bit units reads any property of ours whole.
-    const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, 1u << 20);
+    const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, wholeProperty);
     auto answer = reply<xcb_get_property_reply_t>(cookie.sequence, timeout);
     if (answer && answer->type == XCB_ATOM_NONE) return nullptr;
     return answer;
@@ -166,14 +165,14 @@ ReplyPtr<xcb_get_property_reply_t> XcbConnection::property(xcb_window_t window, 
 
 std::vector<ReplyPtr<xcb_get_property_reply_t>> XcbConnection::properties(xcb_window_t window,
                                                                           const std::vector<xcb_atom_t>& names,
-                                                                          double timeout) {
+                                                                          double timeout, std::uint32_t longs) {
     std::vector<ReplyPtr<xcb_get_property_reply_t>> answers(names.size());
     if (!isConnected()) return answers;
     std::vector<unsigned int> sequences;
     sequences.reserve(names.size());
     for (const xcb_atom_t name : names) {
         sequences.push_back(
-            xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20).sequence);
+            xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, longs).sequence);
     }
     const auto deadline = deadlineAfter(timeout);
     for (std::size_t index = 0; index < sequences.size(); ++index) {

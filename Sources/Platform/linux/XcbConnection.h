@@ -86,15 +86,25 @@ public:
     bool sync(double timeout = defaultRoundTripTimeout);
     void flush();
 
+    // A length of a million 32-bit units reads any property of ours whole.
+    static constexpr std::uint32_t wholeProperty = 1u << 20;
+    // What is read of a property any client sets on its windows (titles, classes, ids,
+    // paths, atom lists), in 32-bit units: 4 KiB, a path's longest. A client that sets
+    // megabytes and changes them all the time costs the readers no more than this, and a
+    // title of tens of kilobytes would hold up every menu that shows it.
+    static constexpr std::uint32_t clientPropertyLongs = 1024;
+
     // One property of a window, read whole; null when the window is gone or the server
     // did not answer.
     ReplyPtr<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t property,
                                                 xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
                                                 double timeout = defaultRoundTripTimeout);
-    // Several properties of one window in one round trip, in the order asked.
+    // Several properties of one window in one round trip, in the order asked, each up to
+    // `longs` 32-bit units.
     std::vector<ReplyPtr<xcb_get_property_reply_t>> properties(xcb_window_t window,
                                                                const std::vector<xcb_atom_t>& names,
-                                                               double timeout = defaultRoundTripTimeout);
+                                                               double timeout = defaultRoundTripTimeout,
+                                                               std::uint32_t longs = wholeProperty);
     // The values of a 32-bit property (CARDINAL, WINDOW, ATOM lists).
     static std::vector<std::uint32_t> values32(const xcb_get_property_reply_t* reply);
     // The bytes of an 8-bit property (STRING, UTF8_STRING).

@@ -1,5 +1,6 @@
 #include "Platform/linux/XdgBaseDirectories.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace platform::x11 {
@@ -43,7 +44,30 @@ XdgBaseDirectories XdgBaseDirectories::fromEnvironment(
         directories.locale = value(name);
         if (!directories.locale.empty()) break;
     }
+    std::stringstream desktops(value("XDG_CURRENT_DESKTOP"));
+    std::string desktop;
+    while (std::getline(desktops, desktop, ':')) {
+        if (desktop.empty()) continue;
+        // Desktop names are ASCII; the file names take them in lower case.
+        std::transform(desktop.begin(), desktop.end(), desktop.begin(),
+                       [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        directories.desktops.push_back(desktop);
+    }
     return directories;
+}
+
+std::vector<std::string> mimeappsLists(const XdgBaseDirectories& folders) {
+    std::vector<std::string> folderList;
+    if (!folders.configHome.empty()) folderList.push_back(folders.configHome);
+    folderList.insert(folderList.end(), folders.configDirs.begin(), folders.configDirs.end());
+    if (!folders.dataHome.empty()) folderList.push_back(folders.dataHome + "/applications");
+    for (const auto& folder : folders.dataDirs) folderList.push_back(folder + "/applications");
+    std::vector<std::string> lists;
+    for (const std::string& folder : folderList) {
+        for (const std::string& desktop : folders.desktops) lists.push_back(folder + "/" + desktop + "-mimeapps.list");
+        lists.push_back(folder + "/mimeapps.list");
+    }
+    return lists;
 }
 
 }  // namespace platform::x11

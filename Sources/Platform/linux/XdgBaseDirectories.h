@@ -16,8 +16,14 @@ struct XdgBaseDirectories {
     std::string configHome;               // $XDG_CONFIG_HOME, else ~/.config; empty without a home
     std::vector<std::string> configDirs;  // $XDG_CONFIG_DIRS, else /etc/xdg
     std::string locale;                   // the first set of LC_ALL, LC_MESSAGES and LANG
+    std::vector<std::string> desktops{};  // $XDG_CURRENT_DESKTOP's names, in lower case, in order
 
     static XdgBaseDirectories fromEnvironment(const std::function<std::optional<std::string>(const char*)>& variable);
 };
+
+// The mimeapps.list files in their precedence: in each configuration folder, then each
+// applications folder, the lists of the current desktops ("lxde-mimeapps.list") before
+// the common one.
+std::vector<std::string> mimeappsLists(const XdgBaseDirectories& folders);
 
 }  // namespace platform::x11

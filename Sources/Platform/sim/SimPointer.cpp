@@ -70,7 +70,30 @@ void SimPointer::queryLocation() {
 
 void SimPointer::warpTo(zavorovu::Point location) {
     if (isOverOwnWindow(location)) return moveTo(location);
+    bool watched = false;
+    arrivalWatches_.forEach([&](const std::vector<zavorovu::Rect>& areas) {
+        for (const zavorovu::Rect& area : areas)
+            if (location.x >= area.minX() && location.x <= area.maxX() && location.y >= area.minY() &&
+                location.y <= area.maxY())
+                watched = true;
+        return !watched;
+    });
+    if (watched) return moveTo(location);
     actual_ = location;
+}
+
+Cancellable SimPointer::watchArrivals(std::vector<zavorovu::Rect> areas) {
+    record("watchArrivals", std::to_string(areas.size()));
+    return arrivalWatches_.add(std::move(areas), [this] { record("stopWatchingArrivals"); });
+}
+
+std::vector<zavorovu::Rect> SimPointer::watchedAreas() const {
+    std::vector<zavorovu::Rect> all;
+    arrivalWatches_.forEach([&](const std::vector<zavorovu::Rect>& areas) {
+        all.insert(all.end(), areas.begin(), areas.end());
+        return true;
+    });
+    return all;
 }
 
 void SimPointer::moveTo(zavorovu::Point location) {

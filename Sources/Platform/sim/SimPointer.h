@@ -26,6 +26,7 @@ public:
     MouseButtonMask pressedButtons() const override;
     ModifierFlags modifiers() const override;
     void queryLocation() override;
+    Cancellable watchArrivals(std::vector<zavorovu::Rect> areas) override;
     Cancellable addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) override;
     Cancellable addLocalMonitor(PointerEventMask mask, LocalHandler handler) override;
 
@@ -34,8 +35,9 @@ public:
     // Moves the pointer: mouse moved, or dragged while a button is held.
     void moveTo(zavorovu::Point location);
     // Moves the pointer as an absolute move of a synthetic device or another client's warp
-    // does: the window under it hears the motion when it is one of this application's,
-    // no one else does, and the known place stays where it was until a query reads it.
+    // does: the window under it hears the motion when it is one of this application's, an
+    // area watched for arrivals hears it too, no one else does, and the known place stays
+    // where it was until a query reads it.
     void warpTo(zavorovu::Point location);
     // Moves the pointer to points[i] at (i + 1) × `interval` seconds from now.
     void followPath(const std::vector<zavorovu::Point>& points, double interval);
@@ -51,6 +53,8 @@ public:
     // Queries of the pointer's place so far.
     int queries() const { return queries_; }
     std::size_t monitorCount() const { return globalMonitors_.count() + localMonitors_.count(); }
+    // The areas watched for the pointer's arrival now.
+    std::vector<zavorovu::Rect> watchedAreas() const;
 
 private:
     struct Global {
@@ -80,6 +84,7 @@ private:
     int queries_ = 0;
     Subscribers<Global> globalMonitors_;
     Subscribers<Local> localMonitors_;
+    Subscribers<std::vector<zavorovu::Rect>> arrivalWatches_;
     std::vector<ScopedCancellable> pathSteps_;
 };
 

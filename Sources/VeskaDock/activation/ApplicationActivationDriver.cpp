@@ -223,7 +223,7 @@ Task<WindowActionResult> ApplicationActivationDriver::restore(std::shared_ptr<Fl
     ApplicationActivationBackend& backend = *flow->backend;
     const bool move = flow->request.move;
     // Exits here leave the lease to `run`.
-    const auto leave = [this, &flow, move](const std::string& reason, WindowActionResult result) {
+    const auto leave = [this, move](const std::string& reason, WindowActionResult result) {
         if (move) log(ActivationLogMessage::moveExit(reason, exitText(result)));
         return result;
     };

@@ -89,6 +89,13 @@ std::string displayName(const zavorovu::DockItem& item) {
     return last.substr(0, dot);
 }
 
+std::string presentedName(const zavorovu::DockItem& item, const std::string& fileManagerName) {
+    if (item.kind == ItemKind::finder && !fileManagerName.empty() &&
+        (item.name == zavorovu::title(item.kind) || item.name == "Finder"))
+        return fileManagerName;
+    return displayName(item);
+}
+
 bool trashFull(const zavorovu::DockItem& item, bool storeTrashFull) {
     return item.kind == ItemKind::trash && storeTrashFull;
 }

@@ -43,6 +43,10 @@ inline constexpr double dimmedOpacity = 0.4;
 // The name shown for an item: with "hideExtension" its last path component without a
 // real extension ("Calendar.app" shows Calendar, "v1.2 Notes" keeps its name).
 std::string displayName(const zavorovu::DockItem& item);
+// The name an item goes by where it is named (its label, the overflow grid, a screen
+// reader): a file-manager item that keeps its default name takes the desktop's file
+// manager's; empty `fileManagerName`: the item's own.
+std::string presentedName(const zavorovu::DockItem& item, const std::string& fileManagerName);
 // Whether the Trash picture of `item` is the full one: every road that draws an item's
 // picture (its face, its name preview, its edit drag) asks this.
 bool trashFull(const zavorovu::DockItem& item, bool storeTrashFull);

@@ -32,9 +32,9 @@ DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store
         if (weakRuntime && weakRuntime->bounce(path)) weakRuntime->finishLaunchBounce(path);
     };
     hooks.openStack = std::move(openStack);
-    hooks.startWindowAction = [weakStore]() -> std::optional<zavorovu::Uuid> {
+    hooks.startWindowAction = [weakStore](const std::optional<NoticePlace>& place) -> std::optional<zavorovu::Uuid> {
         if (!weakStore) return std::nullopt;
-        return weakStore->startWindowAction();
+        return weakStore->startWindowAction(place);
     };
     hooks.reportWindowAction = [weakStore](const WindowActionResult& result, const zavorovu::Uuid& request) {
         if (!weakStore) return;
@@ -83,6 +83,7 @@ CellClick cellClick(const DockCell& cell, const RuntimeService& runtime, const z
     f.backgroundTest = backgroundTest;
 
     click.target.item = cell.item;
+    if (!cell.dock.id.isNil()) click.target.dock = cell.dock.id;
     click.target.application = application;
     click.target.window = cell.minimizedWindow;
     click.target.displayID = cell.displayID ? cell.displayID : cell.screenIdentity;

@@ -83,8 +83,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         return scheduler.every(1.0 / 60, "strip.drag-frames", std::move(block));
     };
     hooks.cellScreenRect = [self](const StripCell& cell) -> std::optional<zavorovu::Rect> {
-        if (!self || !self->presentedStripScreenFrame_) return std::nullopt;
-        return StripCellGeometry::toScreen(*self->presentedStripScreenFrame_, cell.presentedRect);
+        return self ? self->presentedCellScreenFrame(cell) : std::nullopt;
     };
     strip_ = new DockStripView(scheduler_, std::move(hooks), this);
     clickTarget_ = std::make_shared<StripClickTarget>(scheduler_, pressModifiers_);
@@ -244,6 +243,11 @@ ViewRect DockBarView::presentedStripRect() const {
     if (along.crossSize < icon) along.crossSize = icon;
     along.length = vertical_ ? layout_.strip.h : layout_.strip.w;
     return StripPose::presentedStripFrame(layout_.strip, icon, along, vertical_, contentEdge_);
+}
+
+std::optional<zavorovu::Rect> DockBarView::presentedCellScreenFrame(const StripCell& cell) const {
+    if (!presentedStripScreenFrame_) return std::nullopt;
+    return StripCellGeometry::toScreen(*presentedStripScreenFrame_, cell.presentedRect);
 }
 
 std::optional<double> DockBarView::restingStripCenter() const {

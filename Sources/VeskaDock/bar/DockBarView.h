@@ -131,6 +131,8 @@ public:
     // Screen frames of the last geometry pass; none without a panel.
     std::optional<zavorovu::Rect> plateScreenFrame() const { return plateScreenFrame_; }
     std::optional<zavorovu::Rect> presentedStripScreenFrame() const { return presentedStripScreenFrame_; }
+    // A cell as the bar presents it, magnified or not; its icon covers it.
+    std::optional<zavorovu::Rect> presentedCellScreenFrame(const StripCell& cell) const;
     const std::vector<zavorovu::Rect>& chromeScreenFrames() const { return chromeScreenFrames_; }
     // The centre of the resting strip along the bar, in screen space (x of a row, y of a
     // column): the origin the magnification measures the pointer from.

@@ -354,11 +354,11 @@ struct CellActionTasks {
         startRequest(s, finalActivation(s, application, c.displayID));
     }
 
-    static void startRequest(const S& s, Task<WindowActionResult> action) {
+    static void startRequest(const S& s, Task<WindowActionResult> action, std::optional<NoticePlace> place = {}) {
         const std::uint64_t id = ++s->currentRequest;
         ++s->requests;
         std::optional<zavorovu::Uuid> storeID;
-        if (s->hooks.startWindowAction) storeID = s->hooks.startWindowAction();
+        if (s->hooks.startWindowAction) storeID = s->hooks.startWindowAction(place);
         platform::start(s->scheduler, report(s, id, storeID, std::move(action)), s->token);
     }
 };
@@ -373,8 +373,8 @@ int DockCellActions::windowActionRequests() const { return shared_->requests; }
 
 const DockCellActions::Hooks& DockCellActions::hooks() const { return shared_->hooks; }
 
-void DockCellActions::performWindowAction(Task<WindowActionResult> action) {
-    CellActionTasks::startRequest(shared_, std::move(action));
+void DockCellActions::performWindowAction(Task<WindowActionResult> action, std::optional<NoticePlace> place) {
+    CellActionTasks::startRequest(shared_, std::move(action), std::move(place));
 }
 
 Task<WindowActionResult> DockCellActions::activation(RunningApplicationPtr application, ActivationRequest request) {
@@ -383,6 +383,11 @@ Task<WindowActionResult> DockCellActions::activation(RunningApplicationPtr appli
 
 void DockCellActions::perform(const CellAction& action, const CellTarget& target) {
     const auto& s = shared_;
+    const std::optional<NoticePlace> place =
+        target.dock ? std::optional(NoticePlace{*target.dock, target.displayID}) : std::nullopt;
+    const auto performWindowAction = [this, &place](Task<WindowActionResult> task) {
+        this->performWindowAction(std::move(task), place);
+    };
     using K = CellAction::Kind;
     switch (action.kind) {
         case K::none: return;

@@ -8,6 +8,7 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Modifiers.h"
+#include "VeskaDock/store/NoticePlace.h"
 #include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -141,6 +142,8 @@ ContextOpen contextOpen(const ContextOpenFacts& facts);
 // One click's target as captured when it happens; actions read nothing else later.
 struct CellTarget {
     zavorovu::DockItem item{};
+    // The Dock clicked, whose notice tells a failure; none: the failure is a message.
+    std::optional<zavorovu::Uuid> dock{};
     platform::RunningApplicationPtr application{};
     std::optional<WindowInfo> window{};
     std::optional<std::string> displayID{};
@@ -165,7 +168,7 @@ public:
         OpenStack openStack;
         // The store's runner: an action's id when it starts, and its result when it ends.
         // Without them the newest action's failure goes to `message`.
-        std::function<std::optional<zavorovu::Uuid>()> startWindowAction;
+        std::function<std::optional<zavorovu::Uuid>(const std::optional<NoticePlace>&)> startWindowAction;
         std::function<void(const WindowActionResult&, const zavorovu::Uuid&)> reportWindowAction;
     };
 
@@ -188,7 +191,9 @@ public:
     void openFromContextMenu(ContextOpen decision, const CellTarget& target, std::function<void()> click,
                              std::function<void(const zavorovu::DockItem&)> probe = {});
     // Starts `action` as the newest window-action request.
-    void performWindowAction(platform::Task<WindowActionResult> action);
+    // `place`: the Dock it was asked from, beside which a failure is told.
+    void performWindowAction(platform::Task<WindowActionResult> action,
+                             std::optional<NoticePlace> place = std::nullopt);
 
     // The activation call of a click: activates and logs "completed".
     platform::Task<WindowActionResult> activation(platform::RunningApplicationPtr application,

@@ -101,6 +101,14 @@ bool showsHairline(DockGlassComposition composition, const zavorovu::DockStyle& 
 // The opacity of the translucent tint: enough to read icons against any wallpaper.
 constexpr double translucentAlpha(bool dark) { return dark ? 0.62 : 0.7; }
 
+// Where nothing blurs what lies behind a plate, at least this opaque: text of a window
+// behind it no longer reads through its rows.
+inline constexpr double unblurredAlpha = 0.95;
+// The opacity of a plate with text, tinted at `alpha` where what is behind it is blurred.
+constexpr double legibleAlpha(double alpha, bool blurred) {
+    return blurred || alpha >= unblurredAlpha ? alpha : unblurredAlpha;
+}
+
 }  // namespace DockSurface
 
 }  // namespace veskadock

@@ -154,7 +154,52 @@ bool StoreDockDrops::deliverToApplication(const std::vector<std::string>& paths,
                                       store_.uuids().next());
         return false;
     }
+    if (DockApplicationDrop::sendsToNearbyDevice(*found)) return shareNearby(paths, receiver, ticket);
     return handOver(paths, *found, HandOver{receiver.id, receiver.name, std::nullopt}, ticket);
+}
+
+bool StoreDockDrops::shareNearby(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                                 const DockDropTicket& ticket) {
+    if (const auto& running = store_.drops().dockAirDropDelivery()) {
+        publish(zavorovu::L(NearbyShareTexts::busy), ticket, running->id, ticket.before);
+        return false;
+    }
+    const auto unavailable = [&] {
+        publishApplicationDropFailure(zavorovu::L(NearbyShareTexts::unavailable), ticket, store_.uuids().next());
+        return false;
+    };
+    if (!DockApplicationDrop::countFits(paths.size())) return unavailable();
+    for (const std::string& path : paths) {
+        try {
+            fileSystem_.status(AT_FDCWD, path, 0);
+        } catch (const std::system_error&) {
+            return unavailable();
+        }
+    }
+    const std::vector<NearbyDevices::Device> devices =
+        work_.nearby ? work_.nearby->devices() : std::vector<NearbyDevices::Device>{};
+    if (devices.empty()) return unavailable();
+    std::optional<std::size_t> chosen = 0;
+    if (devices.size() > 1) chosen = work_.pickDevice ? work_.pickDevice(devices) : std::nullopt;
+    // The user chose no device: a cancellation, told of nowhere.
+    if (!chosen || *chosen >= devices.size()) return false;
+    // Picking may take a while: the drop must still stand.
+    if (!acceptsDockDrop(ticket)) return false;
+    const Uuid request = store_.uuids().next();
+    store_.drops().setDockAirDropDelivery(DockAirDropDelivery{request});
+    std::vector<std::string> urls;
+    for (const std::string& path : paths) urls.push_back(zavorovu::fileUrl(path));
+    work_.nearby->send(devices[*chosen].id, urls,
+                       [this, life = lifetime(), request, ticket, name = receiver.name,
+                        item = receiver.id](const std::optional<std::string>& error) {
+                           if (life.expired()) return;
+                           const auto& running = store_.drops().dockAirDropDelivery();
+                           if (!running || running->id != request) return;
+                           store_.drops().setDockAirDropDelivery(std::nullopt);
+                           if (error)
+                               publish(zavorovu::LF("无法把文件交给 %@：%@", {name, *error}), ticket, request, item);
+                       });
+    return true;
 }
 
 bool StoreDockDrops::deliverToInstance(const std::vector<std::string>& paths, const DockDropTicket& ticket) {

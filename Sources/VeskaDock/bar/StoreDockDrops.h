@@ -12,6 +12,7 @@
 #include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockTrashDrop.h"
+#include "VeskaDock/drops/NearbyDevices.h"
 #include "VeskaDock/store/FileTransferActivity.h"
 
 namespace platform {
@@ -58,6 +59,11 @@ public:
         std::function<std::optional<std::string>(const std::string& volume)> eject = {};
         // The Space a display shows now; none: drops do not follow Spaces.
         std::function<std::optional<WindowCreationContext>(const std::optional<std::string>& display)> space = {};
+        // The devices nearby that files dropped on the phone link's entry go to; none:
+        // such a drop is refused as a share that cannot be made.
+        NearbyDevices* nearby = nullptr;
+        // Which of several devices the user sends to (an index); none: the user chose none.
+        std::function<std::optional<std::size_t>(const std::vector<NearbyDevices::Device>& devices)> pickDevice = {};
     };
 
     StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
@@ -108,6 +114,9 @@ private:
     bool deliverToApplication(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
                               const DockDropTicket& ticket);
     bool deliverToInstance(const std::vector<std::string>& paths, const DockDropTicket& ticket);
+    // Sends the files to a device nearby; one share at a time in the whole application.
+    bool shareNearby(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                     const DockDropTicket& ticket);
     bool handOver(const std::vector<std::string>& paths, const DockApplicationDrop::Application& found,
                   const HandOver& to, const DockDropTicket& ticket);
     // Ends the hand-over `request` to `item`: a failure is told while its ticket stands

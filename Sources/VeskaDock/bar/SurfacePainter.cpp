@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QRegion>
 
 #include "VeskaDock/view/SquirclePath.h"
 
@@ -13,6 +14,13 @@ QPainterPath platePath(const DockGlassShape& shape, const ViewRect& bounds) {
     const ViewRect plate = shape.plate(bounds);
     const double radius = std::max(shape.resolvedRadius(plate) - shape.insetAmount, 0.0);
     return squirclePath(toQt(shape.outline(bounds)), radius);
+}
+
+std::vector<platform::WindowRegionRect> blurRegion(const QPainterPath& outline, QPoint origin) {
+    std::vector<platform::WindowRegionRect> region;
+    const QRegion covered = QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill).translated(origin);
+    for (const QRect& r : covered) region.push_back({r.x(), r.y(), r.width(), r.height()});
+    return region;
 }
 
 void paintAmbient(QPainter& painter, const AmbientEffect::Frame& frame, const SurfaceColours& colours, QPointF origin) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPoint>
 #include <QRectF>
 
+#include "Platform/Appearance.h"
 #include "VeskaDock/bar/AmbientEffect.h"
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DockGlassRim.h"
@@ -37,6 +40,10 @@ struct SurfacePaint {
 
 // The plate's outline as drawn: the shape's outline with continuous corners.
 QPainterPath platePath(const DockGlassShape& shape, const ViewRect& bounds);
+
+// The rectangles of a window that an outline covers, in the window's pixels at `origin`,
+// as a blur-behind request names them.
+std::vector<platform::WindowRegionRect> blurRegion(const QPainterPath& outline, QPoint origin = {});
 
 void paintSurface(QPainter& painter, const SurfacePaint& paint);
 

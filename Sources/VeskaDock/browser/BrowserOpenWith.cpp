@@ -120,13 +120,8 @@ std::unique_ptr<DesktopApplicationCatalog> DesktopApplicationCatalog::fromEnviro
     for (const platform::x11::DesktopEntry& entry : desktop.entries())
         if (!entry.noDisplay) entries.push_back(Entry{entry.id, entry.path, entry.mimeTypes});
     const auto folders = platform::x11::XdgBaseDirectories::fromEnvironment(variable);
-    std::vector<std::string> files;
-    if (!folders.configHome.empty()) files.push_back(folders.configHome + "/mimeapps.list");
-    for (const auto& folder : folders.configDirs) files.push_back(folder + "/mimeapps.list");
-    if (!folders.dataHome.empty()) files.push_back(folders.dataHome + "/applications/mimeapps.list");
-    for (const auto& folder : folders.dataDirs) files.push_back(folder + "/applications/mimeapps.list");
     std::vector<std::string> lists;
-    for (const std::string& file : files)
+    for (const std::string& file : platform::x11::mimeappsLists(folders))
         if (auto text = readText(fileSystem, file)) lists.push_back(std::move(*text));
     return std::make_unique<DesktopApplicationCatalog>(
         std::move(entries), std::move(lists), [](const std::string& path) {

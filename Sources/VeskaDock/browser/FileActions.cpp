@@ -364,9 +364,12 @@ std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash,
     std::vector<std::string> folders{homeTrash};
     std::istringstream lines(mounts);
     for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string device, point;
-        if (!(fields >> device >> point) || !point.starts_with('/')) continue;
+        // Fields are parted by single spaces; a mount point holds any other byte, a vertical
+        // tab or a form feed among them, as it is.
+        const std::size_t start = line.find(' ');
+        if (start == std::string::npos) continue;
+        const std::string point = line.substr(start + 1, line.find(' ', start + 1) - start - 1);
+        if (!point.starts_with('/')) continue;
         // The table escapes blanks and tabs as octal.
         std::string mount;
         for (std::size_t at = 0; at < point.size(); ++at) {

@@ -69,8 +69,11 @@ double gridContentHeight(std::size_t count, int columns, double iconSize) {
     return static_cast<double>(rows) * (iconSize + 46);
 }
 
-ViewRect listFrame(std::size_t index, double width) {
-    return {0, static_cast<double>(index) * listRowHeight, width - 2 * padding, listRowHeight};
+double listRowHeight(bool compact) { return compact ? 30 : 42; }
+
+ViewRect listFrame(std::size_t index, double width, bool compact) {
+    const double row = listRowHeight(compact);
+    return {0, static_cast<double>(index) * row, width - 2 * padding, row};
 }
 
 namespace fan {

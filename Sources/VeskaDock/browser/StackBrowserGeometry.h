@@ -38,9 +38,9 @@ Size size(const std::string& layout, int columns, double iconSize, std::size_t e
 ViewRect gridFrame(std::size_t index, int columns, double iconSize, double width);
 double gridContentHeight(std::size_t count, int columns, double iconSize);
 
-// The list: one 28-point row per entry.
-inline constexpr double listRowHeight = 28;
-ViewRect listFrame(std::size_t index, double width);
+// The list: one row per entry, 42 points high, 30 with option "compact".
+double listRowHeight(bool compact);
+ViewRect listFrame(std::size_t index, double width, bool compact);
 
 // The fan: rows 44 points apart, 52 high, whose left edges swing out along a quarter
 // sine over eight items and start over.

@@ -373,7 +373,8 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
     if (services_.thumbnailQueue) {
-        thumbnails_ = std::make_unique<BrowserThumbnails>(*services_.thumbnailQueue, services_.thumbnailCache);
+        thumbnails_ = std::make_unique<BrowserThumbnails>(*services_.thumbnailQueue, services_.thumbnailCache,
+                                                          services_.thumbnailer);
         thumbnails_->onReady([this] { area_->update(); });
     }
 
@@ -428,6 +429,10 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
             services_.store, *services_.actions, BrowserClipboardContext{services_.pasteboard, {}},
             BrowserInteractionContext::system(false), services_.cutSession, std::move(browser));
     }
+
+    if (services_.sharing)
+        sharing_ = std::make_unique<BrowserSharing>(*services_.sharing, services_.fileSystem,
+                                                    BrowserInteractionContext::system(false));
 
     reload();
     relayout();
@@ -542,6 +547,15 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
     }
     add("快速查看", any, [this] { showPreview(); });
     add("在访达中显示", any, [this, paths] { reveal(paths); });
+    const auto share = [&] {
+        std::unique_ptr<QAction> row =
+            sharing_ ? sharing_->menuItem(urls, BrowserInteractionContext::system(false), {}) : nullptr;
+        if (!row) return void(add(BrowserSharing::title.data(), false, [] {}));
+        row->setParent(&menu);
+        row->setObjectName(QStringLiteral("StackBrowserShare"));
+        menu.addAction(row.release());
+    };
+    if (!commands_) share();
     // The file verbs need the file queue; copy, cut and paste the clipboard too.
     if (commands_) {
         const auto verb = [this](const char* word) { return [this, word] { command(word); }; };
@@ -551,6 +565,7 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
             add("拷贝路径", any, verb("copyPath"));
         }
         add("创建副本", any, verb("duplicate"));
+        share();
         add("重新命名…", paths.size() == 1, verb("rename"));
         FileActions* actions = services_.actions;
         add("压缩", any, [actions, paths, self = QPointer<StackBrowserView>(this)] {

@@ -12,6 +12,8 @@
 #include "Platform/Cancellable.h"
 #include "VeskaDock/browser/BrowserCommands.h"
 #include "VeskaDock/browser/BrowserDropProposal.h"
+#include "VeskaDock/browser/BrowserSharing.h"
+#include "VeskaDock/browser/BrowserThumbnails.h"
 #include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/browser/StackBrowserModel.h"
 #include "VeskaDock/docks/PanelState.h"
@@ -87,11 +89,15 @@ public:
         // keeps them in; no queue: icons only.
         platform::SerialQueue* thumbnailQueue = nullptr;
         std::string thumbnailCache{};
+        // Makes the pictures the cache lacks; none: only the cache's and the files' own.
+        Thumbnailer* thumbnailer = nullptr;
         // Where the inspector reads and writes tags; none: the files' own attributes.
         std::shared_ptr<zavorovu::TagStore> tags{};
         // The file manager on the session bus, which shows files selected; none: their
         // folders open.
         platform::ApplicationBus* bus = nullptr;
+        // The desktop's sharing, behind the Share row; none: the row is disabled.
+        ShareService* sharing = nullptr;
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -242,6 +248,7 @@ private:
     platform::ScopedCancellable artwork_;
     QPointer<QWidget> preview_;
     std::unique_ptr<BrowserCommands> commands_;
+    std::unique_ptr<BrowserSharing> sharing_;
     QPointer<QLineEdit> renameField_;
     QWidget* trashQuestion_ = nullptr;
     QLabel* trashText_ = nullptr;

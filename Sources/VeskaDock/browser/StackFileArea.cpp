@@ -117,7 +117,7 @@ QRectF StackFileArea::frame(std::size_t index) const {
     if (layout == "grid")
         r = geometry::gridFrame(index, columns(), iconSize(), w);
     else if (layout == "list")
-        r = geometry::listFrame(index, w);
+        r = geometry::listFrame(index, w, compact());
     else
         r = geometry::fan::frame(index, width());
     return QRectF(r.x, r.y - scroll_, r.w, r.h);
@@ -131,7 +131,7 @@ std::pair<QRectF, QRectF> StackFileArea::parts(const QRectF& cell, std::size_t i
         return {icon, QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30)};
     }
     if (layout == "list") {
-        const QRectF icon(cell.left() + 4, cell.top() + 3, 22, 22);
+        const QRectF icon(cell.left() + 4, cell.center().y() - 11, 22, 22);
         return {icon, QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height())};
     }
     // A fan row's icon steps right along each swing of eight.
@@ -431,7 +431,7 @@ void StackFileArea::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageUp:
         case Qt::Key_PageDown: {
             const double row = layout == "grid"   ? iconSize() + 48
-                               : layout == "list" ? geometry::listRowHeight
+                               : layout == "list" ? geometry::listRowHeight(compact())
                                                   : geometry::fan::pitch;
             const long page = geometry::pageStep(static_cast<int>(across), row, height());
             step = event->key() == Qt::Key_PageUp ? -page : page;
@@ -527,12 +527,13 @@ std::optional<std::size_t> StackFileArea::first() const {
 int StackFileArea::columns() const { return geometry::columns(option(browser_.itemInUse(), "columns")); }
 
 double StackFileArea::iconSize() const { return geometry::iconSize(option(browser_.itemInUse(), "iconSize")); }
+bool StackFileArea::compact() const { return on(browser_.itemInUse(), "compact"); }
 
 double StackFileArea::contentHeight() const {
     const auto count = browser_.model().entries().size();
     const std::string layout = browser_.layoutWord();
     if (layout == "grid") return geometry::gridContentHeight(count, columns(), iconSize());
-    if (layout == "list") return static_cast<double>(count) * geometry::listRowHeight;
+    if (layout == "list") return static_cast<double>(count) * geometry::listRowHeight(compact());
     return geometry::fan::contentHeight(count);
 }
 }  // namespace veskadock

@@ -83,6 +83,8 @@ private:
     std::optional<std::size_t> first() const;
     int columns() const;
     double iconSize() const;
+    // Option "compact": list rows 30 points high instead of 42.
+    bool compact() const;
     double contentHeight() const;
 
     StackBrowserView& browser_;

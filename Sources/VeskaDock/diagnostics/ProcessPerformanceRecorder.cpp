@@ -1,5 +1,7 @@
 #include "VeskaDock/diagnostics/ProcessPerformanceRecorder.h"
 
+#include <sys/resource.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -11,15 +13,27 @@ namespace veskadock {
 
 ProcessPerformanceRecorder::ProcessPerformanceRecorder(
     platform::Scheduler& scheduler, bool allowed,
-    std::function<std::optional<zavorovu::ProcessPerformanceSample>()> read, std::function<double()> date)
-    : scheduler_(scheduler), allowed_(allowed), history_(std::move(read), std::move(date)) {}
+    std::function<std::optional<zavorovu::ProcessPerformanceSample>()> read, std::function<double()> date,
+    std::function<double()> cpuSeconds)
+    : scheduler_(scheduler),
+      cpuSeconds_(std::move(cpuSeconds)),
+      allowed_(allowed),
+      history_(std::move(read), std::move(date)) {}
 
 void ProcessPerformanceRecorder::start() {
     if (!allowed_ || sampling_) return;
     sampling_ = true;
     history_.sample();
+    lastCpu_ = cpuSeconds_();
     // The timer is this object's own member: it never fires after the recorder is gone.
-    timer_ = scheduler_.every(interval, "diagnostics.performance", [this] { history_.sample(); });
+    timer_ = scheduler_.every(interval, "diagnostics.performance", [this] { tick(); });
+}
+
+void ProcessPerformanceRecorder::tick() {
+    const double used = cpuSeconds_() - lastCpu_;
+    if (used >= restingCpu) history_.sample();
+    // From after the sample, so its own cost does not count as use next time.
+    lastCpu_ = cpuSeconds_();
 }
 
 void ProcessPerformanceRecorder::stop() {
@@ -42,6 +56,13 @@ bool powerSaverProfile() {
 }
 
 }  // namespace
+
+double nativeProcessCpuSeconds() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+           static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
 
 std::function<std::optional<zavorovu::ProcessPerformanceSample>()> nativeProcessPerformance(
     std::function<double()> date) {

@@ -13,15 +13,20 @@ class Scheduler;
 namespace veskadock {
 
 // Samples the application's own process every 5 s into the last 15 minutes of history,
-// in memory only; nothing reads it yet but whoever debugs a slow session. Disabled in a
-// background test. Main thread only.
+// in memory only; nothing reads it yet but whoever debugs a slow session. A tick finds
+// first whether the process used CPU since the last one (besides the tick itself), and
+// a process at rest is not sampled, so idle stays idle. Disabled in a background test.
+// Main thread only.
 class ProcessPerformanceRecorder {
 public:
     static constexpr double interval = 5;
+    // CPU seconds between ticks below which the process counts as at rest.
+    static constexpr double restingCpu = 0.005;
 
+    // `cpuSeconds`: the process's CPU time so far, a cheap read.
     ProcessPerformanceRecorder(platform::Scheduler& scheduler, bool allowed,
                                std::function<std::optional<zavorovu::ProcessPerformanceSample>()> read,
-                               std::function<double()> date);
+                               std::function<double()> date, std::function<double()> cpuSeconds);
 
     // One sample at once, then one every interval; a second start does nothing.
     void start();
@@ -32,7 +37,11 @@ public:
     const zavorovu::ProcessPerformanceHistory& history() const { return history_; }
 
 private:
+    void tick();
+
     platform::Scheduler& scheduler_;
+    std::function<double()> cpuSeconds_;
+    double lastCpu_ = 0;
     bool allowed_;
     bool sampling_ = false;
     zavorovu::ProcessPerformanceHistory history_;
@@ -42,5 +51,7 @@ private:
 // This machine's reading of its own process, with the power profile's low-power state.
 std::function<std::optional<zavorovu::ProcessPerformanceSample>()> nativeProcessPerformance(
     std::function<double()> date);
+// This process's CPU seconds so far, user and system.
+double nativeProcessCpuSeconds();
 
 }  // namespace veskadock

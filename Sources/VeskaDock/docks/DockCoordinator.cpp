@@ -206,6 +206,9 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.state->refresh = [weak, key] {
         if (auto self = weak.lock()) (*self)->layout(key, false, true);
     };
+    QObject::connect(entry.state.get(), &PanelState::objectWillChange, entry.state.get(), [weak] {
+        if (auto self = weak.lock()) (*self)->parts_.pointer->pointerNeedChanged();
+    });
     PanelAnimator* animator = entry.animation.get();
     entry.state->movementChanged = [animator](bool moving) {
         if (moving) animator->holdForMovement();

@@ -166,6 +166,8 @@ double DockCoordinator::edgeRowShift(const std::string& key, const DockConfig& d
 
 void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool animatePlacement) {
     if (halted()) return;
+    // The Dock's frames may move, and the zones watched for the pointer with them.
+    parts_.pointer->pointerNeedChanged();
     Entry* current = entry(key);
     if (!current) return;
     PanelState& state = *current->state;

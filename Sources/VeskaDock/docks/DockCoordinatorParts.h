@@ -214,6 +214,8 @@ public:
     virtual void attach(DockCoordinator&) {}
     virtual void pointerMoved(bool /*rescanDesktop*/) {}
     virtual void updateMouseMonitor() {}
+    // A Dock's state or frame changed: what the pointer's place is needed for may have too.
+    virtual void pointerNeedChanged() {}
     virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}
     // Whether the desktop's pointer rules let a point reach the entry's Dock (a window
     // over a desktop-level Dock covers it); asking changes nothing.

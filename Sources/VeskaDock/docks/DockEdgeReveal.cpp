@@ -1,5 +1,7 @@
 #include "VeskaDock/docks/DockEdgeReveal.h"
 
+#include <algorithm>
+
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PanelGeometry.h"
@@ -333,13 +335,70 @@ DockEdgeReveal::PointerNeed DockEdgeReveal::pointerNeed() const {
     return need;
 }
 
+std::vector<Rect> DockEdgeReveal::arrivalAreas() const {
+    std::vector<Rect> areas;
+    if (!coordinator_) return areas;
+    const std::vector<DisplayInfo> displays = environment_.displays.displays();
+    const zavorovu::DesktopPresentation presentation = coordinator_->presentationState();
+    for (const auto& [key, entry] : coordinator_->entries()) {
+        const DockConfig* dock = findDock(environment_.store.config(), entry.dockID);
+        const DisplayInfo* display = findDisplay(displays, entry.displayID);
+        if (!dock || !display || !entry.state) continue;
+        const PanelState& state = *entry.state;
+        const auto& behavior = dock->behavior;
+        const Edge edge = presentedEdge(*dock, display->id);
+        const double depth = std::max(sharedEdgeDepth, minimumRevealDistance(display->id, edge));
+        if (DockVisibility::fullscreenBehavior(*dock, display->id, presentation) ==
+            DockVisibility::FullscreenBehavior::edgeReveal) {
+            if (edge != Edge::floating)
+                areas.push_back(zavorovu::DockReveal::zone(state.expandedFrame, display->frame, edge,
+                                                           behavior.revealArea, 0, "edge", depth));
+            continue;
+        }
+        if (!state.panelVisible() || !behavior.autoHide || state.revealed()) continue;
+        // The pass tests the zone against the whole display or its visible part, and the
+        // resting frame of a notch: watched, each of them.
+        for (const Rect& frame : {state.expandedFrame, state.restingFrame})
+            for (const Rect& screen : {display->frame, display->visibleFrame}) {
+                const Rect zone = zavorovu::DockReveal::zone(frame, screen, edge, behavior.revealArea,
+                                                             behavior.floatingRevealDistance, behavior.revealMode,
+                                                             depth);
+                if (zone.w > 0 && zone.h > 0 && std::find(areas.begin(), areas.end(), zone) == areas.end())
+                    areas.push_back(zone);
+            }
+    }
+    return areas;
+}
+
 void DockEdgeReveal::updatePointerQuery() {
     const PointerNeed need = pointerNeed();
-    if (need == PointerNeed::none) {
-        queryWork_.cancel();
-        return;
+    if (need == PointerNeed::none) queryWork_.cancel();
+    if (need != PointerNeed::waiting) {
+        arrivalWatch_.cancel();
+        watchedAreas_.clear();
     }
-    const double interval = need == PointerNeed::tracking ? trackingQueryInterval : waitingQueryInterval;
+    if (need == PointerNeed::none) return;
+    if (need == PointerNeed::waiting) {
+        std::vector<Rect> areas = arrivalAreas();
+        const Point pointer =
+            coordinator_->pointerLocation ? coordinator_->pointerLocation() : environment_.pointer.location();
+        const bool underPointer = std::any_of(areas.begin(), areas.end(), [&](const Rect& area) {
+            return pointer.x >= area.minX() && pointer.x <= area.maxX() && pointer.y >= area.minY() &&
+                   pointer.y <= area.maxY();
+        });
+        if (!underPointer) {
+            queryWork_.cancel();
+            if (arrivalWatch_.isPending() && areas == watchedAreas_) return;
+            watchedAreas_ = areas;
+            arrivalWatch_ = environment_.pointer.watchArrivals(std::move(areas));
+            return;
+        }
+        // The pointer stays in a zone that did not reveal (a button held, a covered
+        // desktop Dock): a watch there would take its clicks, so it is queried instead.
+        arrivalWatch_.cancel();
+        watchedAreas_.clear();
+    }
+    const double interval = trackingQueryInterval;
     if (queryWork_.isPending() && queryInterval_ == interval) return;
     queryInterval_ = interval;
     std::weak_ptr<DockEdgeReveal*> weak = self_;
@@ -376,23 +435,29 @@ void DockEdgeReveal::updateMouseMonitor() {
         if (!self) return platform::LocalEventDisposition::passOn;
         (*self)->pointerMoved(false, std::nullopt);
         // The Dock's window hears the event after this monitor, and may magnify then.
-        if (!(*self)->needCheckPosted_) {
-            (*self)->needCheckPosted_ = true;
-            (*self)->environment_.scheduler.post("dock.pointer-need", [weak] {
-                if (auto later = weak.lock()) {
-                    (*later)->needCheckPosted_ = false;
-                    (*later)->updatePointerQuery();
-                }
-            });
-        }
+        (*self)->pointerNeedChanged();
         return platform::LocalEventDisposition::passOn;
     });
     monitors_ = true;
     updatePointerQuery();
 }
 
+void DockEdgeReveal::pointerNeedChanged() {
+    if (needCheckPosted_ || !monitors_) return;
+    needCheckPosted_ = true;
+    std::weak_ptr<DockEdgeReveal*> weak = self_;
+    environment_.scheduler.post("dock.pointer-need", [weak] {
+        if (auto later = weak.lock()) {
+            (*later)->needCheckPosted_ = false;
+            (*later)->updatePointerQuery();
+        }
+    });
+}
+
 void DockEdgeReveal::suspend() {
     queryWork_.cancel();
+    arrivalWatch_.cancel();
+    watchedAreas_.clear();
     peek_.reset();
     peekWork_.cancel();
     previousPointer_.reset();
@@ -406,6 +471,8 @@ void DockEdgeReveal::stopMouseMonitors() {
     global_.cancel();
     local_.cancel();
     queryWork_.cancel();
+    arrivalWatch_.cancel();
+    watchedAreas_.clear();
     monitors_ = false;
 }
 

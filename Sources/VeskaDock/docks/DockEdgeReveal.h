@@ -26,8 +26,10 @@ class PanelState;
 // of a covered pointer on desktop Docks. Runs on every pointer event, main thread only.
 //
 // Some moves send no event at all (an absolute move of a synthetic device, a warp by
-// another client): while a Dock needs the pointer's place, the pass queries it on a
-// bounded schedule, and with no Dock needing it no timer runs.
+// another client): while hidden Docks only wait at their edges, the pointer input watches
+// their reveal zones for the pointer's arrival, which polls nothing; while a Dock is out
+// or follows the pointer, the pass queries it on a bounded schedule. With no Dock
+// needing it no timer runs.
 class DockEdgeReveal final : public DockPointerTracking {
 public:
     struct Environment {
@@ -46,11 +48,9 @@ public:
     static constexpr double peekRecheck = zavorovu::DisplayEntryPeek::duration + 0.05;
     static constexpr double sharedEdgeDepth = 2;
     static constexpr double lockedSystemDockDepth = 3;
-    // The pointer queries: while a Dock is revealed, magnified, inside or dwelling at an
-    // edge, often enough that a hide follows a leave at about the speed of the hide delay;
-    // while hidden Docks only wait at their edges, at the pace of the reveal delay.
+    // The pointer queries while a Dock is revealed, magnified, inside or dwelling at an
+    // edge: often enough that a hide follows a leave at about the speed of the hide delay.
     static constexpr double trackingQueryInterval = 0.05;
-    static constexpr double waitingQueryInterval = 0.1;
 
     // What the pointer's place is needed for now.
     enum class PointerNeed { none, waiting, tracking };
@@ -65,6 +65,7 @@ public:
     }
     void pointerMoved(bool rescanDesktop, std::optional<double> atTime);
     void updateMouseMonitor() override;
+    void pointerNeedChanged() override;
     void updateDesktopPointer(const std::string& key, const zavorovu::DockConfig& dock, zavorovu::Point) override;
     void stopMouseMonitors() override;
     void suspend() override;
@@ -79,6 +80,9 @@ public:
     std::optional<double> pointerQueryInterval() const {
         return queryWork_.isPending() ? std::optional<double>(queryInterval_) : std::nullopt;
     }
+    // The reveal zones of the Docks that wait at their edges, watched for the pointer's
+    // arrival while nothing is tracked.
+    std::vector<zavorovu::Rect> arrivalAreas() const;
     const zavorovu::DisplayEntryPeek& displayPeek() const { return peek_; }
 
 private:
@@ -101,6 +105,8 @@ private:
     platform::ScopedCancellable peekWork_;
     platform::ScopedCancellable queryWork_;
     double queryInterval_ = 0;
+    platform::ScopedCancellable arrivalWatch_;
+    std::vector<zavorovu::Rect> watchedAreas_;
     bool needCheckPosted_ = false;
     bool monitors_ = false;
     std::shared_ptr<DockEdgeReveal*> self_ = std::make_shared<DockEdgeReveal*>(this);

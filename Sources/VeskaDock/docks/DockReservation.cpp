@@ -32,14 +32,13 @@ void DockReservation::windowsChanged(const platform::WindowChanges& changes) {
                                                     WindowChange::level | WindowChange::desktop;
     if (!changes.desktops && !changes.any(placing)) return;
     windowsChanged_ = true;
-    // Nothing is reserved while no rescan runs.
-    if (!rescan_.isPending() || std::exchange(rescanPosted_, true)) return;
+    if (!reserving_ || std::exchange(rescanPosted_, true)) return;
     std::weak_ptr<DockReservation*> weak = self_;
     environment_.scheduler.post("docks.reservation window changes", [weak] {
         auto self = weak.lock();
         if (!self) return;
         (*self)->rescanPosted_ = false;
-        if ((*self)->rescan_.isPending()) (*self)->rescan();
+        if ((*self)->reserving_) (*self)->rescan();
     });
 }
 
@@ -91,6 +90,7 @@ void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
     if (environment_.store.iconResize().dockIconResize()) return;
     if (environment_.displayReview || presentation.missionControl) {
         rescan_.cancel();
+        reserving_ = false;
         forgetLastRequest();
         return;
     }
@@ -100,6 +100,13 @@ void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
     if (environment_.engine && coordinator_)
         environment_.engine->updateForLayout(coordinator_->workAreaReservations(presentation).areas, accessible);
     if (!accessible || reserved.empty()) {
+        rescan_.cancel();
+        reserving_ = false;
+        return;
+    }
+    reserving_ = true;
+    const auto* server = environment_.windowServer;
+    if (server && server->announcesChanges()) {
         rescan_.cancel();
         return;
     }
@@ -133,6 +140,7 @@ void DockReservation::clear() {
 void DockReservation::suspend() {
     work_.cancel();
     rescan_.cancel();
+    reserving_ = false;
     environment_.reservation.suspend();
     if (environment_.engine) environment_.engine->suspend();
 }
@@ -145,6 +153,7 @@ void DockReservation::retryRefusedWindows() {
 void DockReservation::shutdown() {
     work_.cancel();
     rescan_.cancel();
+    reserving_ = false;
     environment_.reservation.shutdown();
     if (environment_.engine) environment_.engine->shutdown();
 }

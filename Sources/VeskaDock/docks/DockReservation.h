@@ -28,7 +28,8 @@ class PermissionService;
 // 10 s as a safety net, which does nothing where the window server announces its changes
 // and none came. Nothing changes while an icon-size drag runs, asleep, or after shutdown;
 // the overview and the display review hold the updates back and make the next one count
-// as new. Main thread only.
+// as new. Where the window server announces its changes the announcements alone are
+// followed and no timer runs. Main thread only.
 class DockReservation final : public ScreenReservation {
 public:
     static constexpr double debounce = 0.03;
@@ -67,7 +68,11 @@ public:
     // The strips of the reserving entries, from the coordinator's reserved work areas.
     std::vector<platform::ReservedStrip> strips(const std::optional<zavorovu::DesktopPresentation>& presentation);
     bool isScheduled() const { return work_.isPending(); }
-    bool isRescanning() const { return rescan_.isPending(); }
+    // Whether other windows are followed: something is reserved.
+    bool isRescanning() const { return reserving_; }
+    // Whether the ten-second safety net runs, only where the window server does not
+    // announce its changes.
+    bool isPollingWindows() const { return rescan_.isPending(); }
 
 private:
     bool held() const;
@@ -83,6 +88,7 @@ private:
     // Another window changed since the last rescan, and a rescan for it is posted.
     bool windowsChanged_ = true;
     bool rescanPosted_ = false;
+    bool reserving_ = false;
     std::shared_ptr<DockReservation*> self_ = std::make_shared<DockReservation*>(this);
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <variant>
 
@@ -90,6 +91,15 @@ bool DockApplicationDrop::accepts(const Application& application, const std::vec
         return std::any_of(parents.begin(), parents.end(),
                            [&](const QString& parent) { return types.count(parent.toStdString()) != 0; });
     });
+}
+
+bool DockApplicationDrop::sendsToNearbyDevice(const Application& application) {
+    if (!application.entry) return false;
+    // By its desktop-file id, or the file's name where it lies outside the data folders.
+    const std::string& path = application.entry->path.empty() ? application.path : application.entry->path;
+    const std::string file = path.substr(path.rfind('/') + 1);
+    constexpr std::string_view link = "org.kde.kdeconnect";
+    return application.entry->id.starts_with(link) || file.starts_with(link);
 }
 
 }  // namespace veskadock

@@ -46,6 +46,10 @@ public:
     // parents. A program named directly takes any files.
     static bool accepts(const Application& application, const std::vector<std::string>& files);
 
+    // An entry of the desktop's phone link (KDE Connect): dropped files are shared with a
+    // device nearby, not opened.
+    static bool sendsToNearbyDevice(const Application& application);
+
     // The files fit one hand-over: 1 to `maximumFiles`.
     static bool countFits(std::size_t count) { return count >= 1 && count <= maximumFiles; }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPointer>
+
 #include "Platform/Displays.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
@@ -22,6 +24,7 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDock/strip/StripWiring.h"
 #include "ZavoRovu/model/ItemKind.h"
 
@@ -374,6 +377,20 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         return screen.value_or(Rect{std::nan(""), 0, 0, 0});
     };
     const std::string dock = model.input() ? model.input()->dock.id.text() : std::string();
+    // Asked again later, while the previews of one of these icons are open: the strip may be gone.
+    scene.reaches = [strip = QPointer<DockStripView>(bar_->view().strip()), dock](
+                        const std::string& owner, Point point) {
+        if (!strip) return false;
+        const StripCellPtr cell = strip->model().reachedCell(point);
+        return cell && owner == dock + "/" + cell->entry.id;
+    };
+    scene.artwork = [strip = QPointer<DockStripView>(bar_->view().strip()), dock](const std::string& owner) {
+        if (strip)
+            for (const StripCellPtr& cell : strip->model().cells())
+                if (owner == dock + "/" + cell->entry.id)
+                    if (const QImage* image = StripVisuals::faceImage(*cell)) return *image;
+        return QImage();
+    };
     // The application behind each icon, which the previews show the windows of.
     const RuntimeService& runtime = bar_->services().runtime;
     const auto& cells = model.cells();
@@ -384,12 +401,7 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         const zavorovu::ItemKind kind = cell.entry.item.kind;
         anchor.name = kind == zavorovu::ItemKind::spacer || kind == zavorovu::ItemKind::divider
                           ? std::string()
-                          : CellPainter::displayName(cell.entry.item);
-        // A file-manager item that keeps its default name goes by the desktop's file manager.
-        const std::string& manager = bar_->services().fileManagerName;
-        if (kind == zavorovu::ItemKind::finder && !manager.empty() &&
-            (cell.entry.item.name == zavorovu::title(kind) || cell.entry.item.name == "Finder"))
-            anchor.name = manager;
+                          : CellPainter::presentedName(cell.entry.item, bar_->services().fileManagerName);
         anchor.enabled = !cell.hidden && !cell.closed && !anchor.name.empty() && !model.dragEntryID;
         if (!cell.entry.minimizedWindow)
             if (const auto shown =

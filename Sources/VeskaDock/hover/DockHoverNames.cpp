@@ -53,6 +53,12 @@ void DockHoverNames::evaluate() {
     request.scale = scene->scale;
     request.pid = shows->pid;
     request.parent = scene->parent;
+    if (scene->reaches)
+        request.overItem = [reaches = scene->reaches, owner = shows->owner](zavorovu::Point point) {
+            return reaches(owner, point);
+        };
+    if (scene->artwork)
+        request.artwork = [artwork = scene->artwork, owner = shows->owner] { return artwork(owner); };
     if (presented_ && *presented_ != request.owner) names_.dismiss(*presented_, false);
     names_.present(request);
     presented_ = request.owner;

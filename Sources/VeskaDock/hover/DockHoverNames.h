@@ -38,6 +38,11 @@ public:
         std::optional<zavorovu::Rect> screen;
         double scale = 1;
         std::vector<Anchor> anchors;
+        // Whether the strip's cell of that owner is under a screen point, wherever the
+        // pose moved it; none: only the icon's frame counts.
+        std::function<bool(const std::string& owner, zavorovu::Point)> reaches;
+        // The picture of that owner's icon; none: no picture.
+        std::function<QImage(const std::string& owner)> artwork;
     };
 
     DockHoverNames(platform::Scheduler& scheduler, DockNameCoordinator& names,

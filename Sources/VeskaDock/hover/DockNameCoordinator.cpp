@@ -43,7 +43,10 @@ void DockNameCoordinator::present(const Request& request) {
         }))
         return;
     if (request.pid) {
-        previews().hovered(key, *request.pid, request.icon, request.edge, [this, life, owner = request.owner] {
+        DockNamePreviews::Reach reach{std::nullopt, request.overItem, request.artwork};
+        if (request.parent) reach.dock = request.parent->dockContentFrame();
+        previews().hovered(key, *request.pid, request.icon, request.edge, std::move(reach),
+                           [this, life, owner = request.owner] {
             if (life.expired() || owner_ != owner || !animation_) return;
             animation_->setVisible(false, false, false);
         });

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
+
 #include "Platform/Cancellable.h"
 #include "VeskaDock/docks/PanelAnimator.h"
 #include "VeskaDock/hover/DockNameMeasure.h"
@@ -27,9 +29,19 @@ public:
     virtual ~DockNamePreviews() = default;
     // The previews of another icon keep the pointer; `retry` when that grace ends.
     virtual bool holdsAim(const std::string& /*key*/, std::function<void()> /*retry*/) { return false; }
+    // Where the hovered icon's Dock meets the pointer.
+    struct Reach {
+        // The Dock's frame as it shows (screen space); none: the icon stands for it.
+        std::optional<zavorovu::Rect> dock;
+        // Whether the strip's cell of the hovered item is under a screen point, wherever
+        // it moved; none: only the icon's frame counts.
+        std::function<bool(zavorovu::Point)> overItem;
+        // The icon's picture, whose opaque part the previews stand beside; none: the icon's frame.
+        std::function<QImage()> artwork;
+    };
     // The icon of an application is hovered (its previews start or follow it).
     virtual void hovered(const std::string& /*key*/, std::int32_t /*pid*/, const zavorovu::Rect& /*icon*/,
-                         zavorovu::Edge /*edge*/, std::function<void()> /*hideName*/) {}
+                         zavorovu::Edge /*edge*/, Reach /*reach*/, std::function<void()> /*hideName*/) {}
     // The previews of that key are open on screen.
     virtual bool showing(const std::string& /*key*/) const { return false; }
     // The label of that key goes: the previews' pending capture stops or they close.
@@ -75,6 +87,9 @@ public:
         std::optional<std::int32_t> pid;
         // The Dock's panel; none: the label floats on its own.
         const DockPanel* parent = nullptr;
+        // Whether the strip's cell of this item is under a screen point, and its picture.
+        std::function<bool(zavorovu::Point)> overItem;
+        std::function<QImage()> artwork;
     };
 
     explicit DockNameCoordinator(Environment environment);

@@ -13,6 +13,8 @@
 #include "Platform/Appearance.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/linux/QtWindowType.h"
+#include "VeskaDock/bar/DockGlass.h"
+#include "VeskaDock/bar/SurfacePainter.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 
 namespace veskadock {
@@ -89,16 +91,20 @@ public:
     }
 
     // The bubble at `local` in the window (y up from its bottom-left corner).
-    void present(const DockNameBubble& next, const zavorovu::Rect& local, bool composited) {
+    void present(const DockNameBubble& next, const zavorovu::Rect& local, bool composited, bool blurred) {
         if (composited && !testAttribute(Qt::WA_TranslucentBackground)) setAttribute(Qt::WA_TranslucentBackground);
-        const bool changed = !(label == next) || local_ != local || composited_ != composited;
+        const bool changed =
+            !(label == next) || local_ != local || composited_ != composited || blurred_ != blurred;
+        const QRect before = bubbleBounds();
         composited_ = composited;
+        blurred_ = blurred;
         label = next;
         local_ = local;
         if (windowTitle() != QString::fromStdString(label.name)) setWindowTitle(QString::fromStdString(label.name));
         if (!changed) return;
         reshape();
-        update();
+        // Only where the bubble was and is: the rest of the window stays clear.
+        update(before.united(bubbleBounds()));
     }
 
     // The window's size changed under the bubble.
@@ -106,6 +112,9 @@ public:
         reshape();
         update();
     }
+
+    // The bubble's outline in the window, as drawn.
+    QPainterPath drawnOutline() const { return flipped(outline(label)).translated(offset()); }
 
     DockNameBubble label;
 
@@ -120,7 +129,9 @@ protected:
         }
         painter.translate(offset());
         const QPainterPath shape = flipped(outline(label));
-        painter.fillPath(shape, QColor(34, 34, 38, composited_ ? 228 : 255));
+        QColor fill(34, 34, 38);
+        if (composited_) fill.setAlphaF(static_cast<float>(DockSurface::legibleAlpha(228 / 255.0, blurred_)));
+        painter.fillPath(shape, fill);
         painter.setPen(QPen(QColor(255, 255, 255, 51), 1));
         painter.drawPath(shape);
         // The body in bubble coordinates (y down).
@@ -149,10 +160,15 @@ private:
     // The bubble's top-left corner in the widget.
     QPointF offset() const { return QPointF(local_.x, height() - local_.maxY()); }
 
+    // The pixels the bubble touches, its outline's stroke included.
+    QRect bubbleBounds() const {
+        return flipped(outline(label)).translated(offset()).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+
     void reshape() {
         if (composited_) return clearMask();
         // Without a compositor the window is cut to the bubble itself.
-        const QPainterPath shape = flipped(outline(label)).translated(offset());
+        const QPainterPath shape = drawnOutline();
         setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
     }
 
@@ -164,6 +180,7 @@ private:
     }
 
     bool composited_ = false;
+    bool blurred_ = false;
     zavorovu::Rect local_{};
 };
 
@@ -234,12 +251,21 @@ void DockNameLabel::updateMapping() {
         platform::x11::setWindowRole(*window, platform::x11::WindowRole::tooltip);
     view_->show();
     view_->raise();
+    requestBlur();
     // Showing names the window's own transient owner; ours replaces it.
     writeParent();
 }
 
+void DockNameLabel::requestBlur() {
+    // Where the window manager blurs, the name reads over the blur of what lies behind.
+    if (appearance_.current().blurBehind && view_->testAttribute(Qt::WA_WState_Created))
+        appearance_.setBlurBehind(view_->winId(), blurRegion(view_->drawnOutline()));
+}
+
 void DockNameLabel::setBubble(const DockNameBubble& bubble, const zavorovu::Rect& local) {
-    view_->present(bubble, local, appearance_.current().compositing);
+    const platform::AppearanceState look = appearance_.current();
+    view_->present(bubble, local, look.compositing, look.blurBehind);
+    requestBlur();
     // The window manager may have raised a window over it since it showed.
     if (view_->isVisible()) view_->raise();
 }

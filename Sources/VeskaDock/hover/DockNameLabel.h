@@ -44,6 +44,7 @@ private:
     class View;
     void updateMapping();
     void writeParent();
+    void requestBlur();
 
     platform::Displays& displays_;
     platform::Appearance& appearance_;

@@ -80,11 +80,12 @@ void WindowPreviewController::refresh(const std::map<std::string, std::string>& 
 // --- The hand-off from the name label ---
 
 void WindowPreviewController::hovered(const std::string& key, std::int32_t pid, const Rect& icon, Edge edge,
-                                      std::function<void()> hideName) {
+                                      Reach reach, std::function<void()> hideName) {
     if (!active_) return;
     if (owner_ && *owner_ == key && pid_ == pid) {
         icon_ = icon;
         edge_ = edge;
+        reach_ = std::move(reach);
         outsideSince_.reset();
         aimOrigin_ = pointer();
         endAim();
@@ -96,6 +97,7 @@ void WindowPreviewController::hovered(const std::string& key, std::int32_t pid, 
     instance_ = instanceOf(pid);
     icon_ = icon;
     edge_ = edge;
+    reach_ = std::move(reach);
     hideName_ = std::move(hideName);
     scheduleCapture(showDelay_, 0);
 }
@@ -117,7 +119,7 @@ void WindowPreviewController::withdrawn(const std::string& scope) {
 bool WindowPreviewController::holdsDock(const std::string& scope, Point p) const {
     if (!owner_ || !owner_->starts_with(scope + "/") || !panelShown() || !panelFrame_) return false;
     return contains(*panelFrame_, p) || contains(presentedIcon_, p) ||
-           inCorridor(p, *panelFrame_, presentedIcon_, presentedIcon_, edge_);
+           inCorridor(p, *panelFrame_, presentedIcon_, dockFrame(), edge_);
 }
 
 bool WindowPreviewController::holdsAim(const std::string& key, std::function<void()> retry) {
@@ -190,6 +192,7 @@ void WindowPreviewController::close() {
     hovered_.reset();
     hideName_ = nullptr;
     owner_.reset();
+    reach_ = {};
     outsideSince_.reset();
     aimOrigin_.reset();
     std::function<void()> retry = std::move(aimRetry_);
@@ -244,7 +247,34 @@ std::optional<platform::Screen> WindowPreviewController::iconScreen() const {
     return best;
 }
 
-bool WindowPreviewController::isOverIcon(Point point) const { return contains(icon_, point); }
+Rect WindowPreviewController::artworkFrame(const QImage& image, const Rect& icon, double inset) {
+    if (image.isNull() || !(image.width() > 0) || !(image.height() > 0)) return icon;
+    constexpr int side = 64;
+    const QImage alpha = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int firstRow = side, lastRow = -1, firstColumn = side, lastColumn = -1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (qAlpha(alpha.pixel(x, y)) >= 128) {
+                firstRow = std::min(firstRow, y);
+                lastRow = std::max(lastRow, y);
+                firstColumn = std::min(firstColumn, x);
+                lastColumn = std::max(lastColumn, x);
+            }
+    if (lastRow < 0) return icon;
+    const Rect r{icon.x + inset * icon.w, icon.y + inset * icon.h, icon.w - 2 * inset * icon.w,
+                 icon.h - 2 * inset * icon.h};
+    const double s = std::min(r.w / image.width(), r.h / image.height());
+    const double wf = image.width() * s, hf = image.height() * s;
+    // Rows run down the picture, y up the screen.
+    return {r.midX() - wf / 2 + wf * firstColumn / side, r.midY() - hf / 2 + hf * (side - lastRow - 1) / side,
+            wf * (lastColumn + 1 - firstColumn) / side, hf * (lastRow + 1 - firstRow) / side};
+}
+
+bool WindowPreviewController::isOverIcon(Point point) const {
+    if (contains(icon_, point)) return true;
+    return owner_ && reach_.overItem && reach_.overItem(point);
+}
 
 void WindowPreviewController::show(int number) {
     if (!owner_ || !active_ || !isOverIcon(pointer())) return;
@@ -397,7 +427,7 @@ void WindowPreviewController::present(std::vector<WindowPreview> previews, const
     // An open panel keeps its anchor while the icon moves on under it.
     if (!panelShown()) {
         presentedIcon_ = icon_;
-        presentedArtwork_ = icon_;
+        presentedArtwork_ = artworkFrame(reach_.artwork ? reach_.artwork() : QImage(), icon_, 0);
     }
     const Rect frame = placement(presentedArtwork_, layout.width, layout.height, edge_, screen.visibleFrame);
     layout_ = std::move(layout);
@@ -426,7 +456,7 @@ void WindowPreviewController::watchPointer() {
     }
     const Rect icon = presentedIcon_;
     const bool inside =
-        contains(panel, p) || contains(icon, p) || inCorridor(p, panel, icon, icon, edge_) || isOverIcon(p);
+        contains(panel, p) || contains(icon, p) || inCorridor(p, panel, icon, dockFrame(), edge_) || isOverIcon(p);
     if (inside) {
         outsideSince_.reset();
         if (contains(panel, p)) {

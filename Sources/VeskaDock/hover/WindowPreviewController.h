@@ -125,7 +125,7 @@ public:
     // DockNamePreviews
     bool holdsAim(const std::string& key, std::function<void()> retry) override;
     void hovered(const std::string& key, std::int32_t pid, const zavorovu::Rect& icon, zavorovu::Edge edge,
-                 std::function<void()> hideName) override;
+                 Reach reach, std::function<void()> hideName) override;
     bool showing(const std::string& key) const override;
     void released(const std::string& key) override;
     void withdrawn(const std::string& scope) override;
@@ -168,6 +168,10 @@ public:
         friend bool operator==(const Scaled&, const Scaled&) = default;
     };
     static std::optional<Scaled> scaled(double width, double height);
+    // The opaque part of `image` as drawn inside `icon`, inset on each side by `inset` times
+    // its width and height, found in a 64 x 64 picture of its alpha; the icon's frame for
+    // no image or nothing opaque.
+    static zavorovu::Rect artworkFrame(const QImage& image, const zavorovu::Rect& icon, double inset);
     // The panel's frame beside the artwork, kept 8 pt inside the usable area.
     static zavorovu::Rect placement(const zavorovu::Rect& artwork, double width, double height, zavorovu::Edge edge,
                                     const zavorovu::Rect& usable);
@@ -198,6 +202,8 @@ private:
     void present(std::vector<WindowPreview> previews, const platform::Screen& screen);
     void watchPointer();
     bool isOverIcon(zavorovu::Point point) const;
+    // The Dock's frame the corridor starts from: the Dock's own, else the icon's.
+    zavorovu::Rect dockFrame() const { return reach_.dock.value_or(presentedIcon_); }
     std::optional<platform::Screen> iconScreen() const;
     zavorovu::Point pointer() const;
     double now() const;
@@ -212,6 +218,7 @@ private:
     std::optional<std::string> instance_;
     zavorovu::Rect icon_{};
     zavorovu::Edge edge_ = zavorovu::Edge::bottom;
+    Reach reach_;
     std::function<void()> hideName_;
     zavorovu::Rect presentedIcon_{};
     zavorovu::Rect presentedArtwork_{};

@@ -12,6 +12,7 @@
 #include "Platform/Appearance.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/linux/QtWindowType.h"
+#include "VeskaDock/bar/DockGlass.h"
 
 namespace veskadock {
 
@@ -45,6 +46,7 @@ public:
         if (appearance.compositing && !testAttribute(Qt::WA_TranslucentBackground))
             setAttribute(Qt::WA_TranslucentBackground);
         composited_ = appearance.compositing;
+        blurred_ = appearance.blurBehind;
         dark_ = appearance.dark;
         previews = next;
         layout = nextLayout;
@@ -104,8 +106,9 @@ protected:
         const QRectF plateRect(0.5, 0.5, layout.width - 1, layout.height - 1);
         QPainterPath plate;
         plate.addRoundedRect(plateRect, WindowPreviewStrip::plateRadius, WindowPreviewStrip::plateRadius);
-        painter.fillPath(plate, dark_ ? QColor(40, 40, 44, composited_ ? 235 : 255)
-                                      : QColor(236, 236, 238, composited_ ? 235 : 255));
+        QColor fill = dark_ ? QColor(40, 40, 44) : QColor(236, 236, 238);
+        if (composited_) fill.setAlphaF(static_cast<float>(DockSurface::legibleAlpha(235 / 255.0, blurred_)));
+        painter.fillPath(plate, fill);
         QColor edge = primary;
         edge.setAlphaF(0.12);
         painter.setPen(QPen(edge, 1));
@@ -162,6 +165,7 @@ protected:
 
 private:
     bool composited_ = false;
+    bool blurred_ = false;
     bool dark_ = false;
 };
 

@@ -47,7 +47,7 @@ std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu me
             QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
         return [connection] { QObject::disconnect(connection); };
     };
-    const auto inputs = [this, store, dockID, &bar](std::function<void()> manage) {
+    const auto inputs = [store, dockID, &bar](std::function<void()> manage) {
         const auto* dock = findDock(store->config(), dockID);
         return dockMenuContent::Inputs{*store, store->uuids(), dock ? *dock : zavorovu::DockConfig(), bar.displayID(),
                                        std::move(manage)};

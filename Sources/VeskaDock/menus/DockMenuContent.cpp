@@ -126,7 +126,9 @@ DockMenuPtr operationsMenu(const Inputs& inputs) {
         store.setSelectedID(id);
         store.duplicate();
     }));
-    items.push_back(DockMenuItem::button(L("复制外观与交互"), [&store, dock] { store.copySettings(dock); }));
+    items.push_back(DockMenuItem::button(L("复制外观与交互"), [&store, dock, display = inputs.displayID] {
+        store.copySettings(dock, display);
+    }));
     items.push_back(DockMenuItem::button(
         L("粘贴外观与交互"),
         [&store, id] {

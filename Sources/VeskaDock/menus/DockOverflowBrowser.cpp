@@ -322,7 +322,7 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
         }
         painter.setFont(caption);
         painter.setPen(colours.primary);
-        const QString name = QString::fromStdString(CellPainter::displayName(entry.item));
+        const QString name = QString::fromStdString(CellPainter::presentedName(entry.item, bar_->services().fileManagerName));
         painter.drawText(QRectF(padding + r.x, top + cellSide + 6, r.w, nameHeight),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          metrics.elidedText(name, Qt::ElideRight, r.w * 2 - 8));

@@ -148,25 +148,26 @@ std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, con
             manager, DockApplicationDrop::Probe{*services_.fileSystem, services_.homeFolder, services_.searchPath});
         // "New Finder Window" stands for the file manager's own new window.
         if (found && found->entry)
-            entryCommands(in, *found->entry, found->path, itemMenuContent::applicationCommandIDs::newWindow);
+            entryCommands(in, *found->entry, found->path, itemMenuContent::applicationCommandIDs::newWindow,
+                          NoticePlace{bar.dockID(), bar.displayID()});
     }
     return in;
 }
 
 void ItemMenus::entryCommands(itemMenuContent::Inputs& in, const platform::x11::DesktopEntry& desktop,
-                              const std::string& path, const char* leftOut) {
+                              const std::string& path, const char* leftOut, const NoticePlace& place) {
     for (const platform::x11::DesktopAction& action : desktop.actions)
         if (!leftOut || action.id != leftOut) in.applicationCommands.push_back({action.id, action.name});
     if (in.applicationCommands.empty()) return;
     std::set<std::string> withExec;
     for (const platform::x11::DesktopAction& action : desktop.actions)
         if (!action.exec.empty()) withExec.insert(action.id);
-    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path, withExec,
+    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path, withExec, place,
                               bus = desktop.dbusActivatable ? services_.bus : nullptr,
                               background = services_.backgroundTest](const std::string& id) {
         if (background) return;
-        const auto onCommandLine = [workspace, store, path, id, exec = withExec.contains(id)] {
-            if (!exec || !workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+        const auto onCommandLine = [workspace, store, path, id, place, exec = withExec.contains(id)] {
+            if (!exec || !workspace->runAction(path, id)) store->tellBesideDock(zavorovu::L("应用没能启动。"), place);
         };
         if (!bus) return onCommandLine();
         // An application started on the bus runs the action there; only where nobody takes
@@ -177,7 +178,8 @@ void ItemMenus::entryCommands(itemMenuContent::Inputs& in, const platform::x11::
     };
 }
 
-bool ItemMenus::menuBarRows(itemMenuContent::Inputs& in, const RunningApplicationPtr& application, DocumentRows& rows) {
+bool ItemMenus::menuBarRows(itemMenuContent::Inputs& in, const RunningApplicationPtr& application, DocumentRows& rows,
+                            const NoticePlace& place) {
     if (!services_.menuBar || !services_.menuReads || !services_.menuBar->exports(application->pid())) return false;
     // Without the permission to act on other applications there are no document rows.
     if (!in.accessibility) return true;
@@ -191,18 +193,19 @@ bool ItemMenus::menuBarRows(itemMenuContent::Inputs& in, const RunningApplicatio
     for (std::size_t index = 0; index < menu.recentDocuments.size(); ++index)
         in.recentDocuments.push_back({menu.recentDocuments[index].title, std::to_string(index)});
     if (!menu.recentDocuments.empty())
-        in.commands.openDocument = [services, queue, workspace, cells, application,
+        in.commands.openDocument = [services, queue, workspace, cells, application, place,
                                     entries = menu.recentDocuments](const std::string& key) {
             std::size_t index = 0;
             for (const char c : key) index = index * 10 + static_cast<std::size_t>(c - '0');
             if (index >= entries.size()) return;
             cells->performWindowAction(
-                DocumentMenu::perform(services, *queue, *workspace, entries[index], application, true));
+                DocumentMenu::perform(services, *queue, *workspace, entries[index], application, true), place);
         };
     if (menu.newDocument) {
         in.newDocument = itemMenuContent::Inputs::NewDocument{menu.newDocument->title, menu.newDocument->isEnabled};
-        in.commands.newDocument = [services, queue, workspace, cells, application, entry = *menu.newDocument] {
-            cells->performWindowAction(DocumentMenu::perform(services, *queue, *workspace, entry, application, false));
+        in.commands.newDocument = [services, queue, workspace, cells, application, place, entry = *menu.newDocument] {
+            cells->performWindowAction(DocumentMenu::perform(services, *queue, *workspace, entry, application, false),
+                                       place);
         };
     }
     return true;
@@ -219,7 +222,8 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
     const bool background = services_.backgroundTest;
     DockStore* store = &services_.store;
 
-    entryCommands(in, desktop, found->path, nullptr);
+    const NoticePlace place{bar.dockID(), bar.displayID()};
+    entryCommands(in, desktop, found->path, nullptr, place);
 
     const auto identifier = services_.identify ? services_.identify(found->path) : std::nullopt;
     const auto openNewWindow = bar.services().openNewWindow;
@@ -230,7 +234,7 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
         };
 
     // An application that exports its menus has its documents listed from them.
-    if (application && rows && menuBarRows(in, application, *rows)) return;
+    if (application && rows && menuBarRows(in, application, *rows, place)) return;
     if (!application || !services_.recent) return;
     // Rows from the list as last read; a fresh read that changes it rebuilds the menu.
     services_.recent->refresh();
@@ -252,19 +256,20 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
     in.commands.openDocument =
         [store, fileSystem, probe, item = entry.item, bus = services_.bus, activation = &services_.activation,
          owner = platform::ApplicationBus::Instance{application->pid(), application->launchDate()},
-         background](const std::string& path) {
+         background, place](const std::string& path) {
             if (background) return;
             if (!regularFile(*fileSystem, path)) {
-                store->setMessage(zavorovu::LF("文件或应用不存在：%@", {path}));
+                store->tellBesideDock(zavorovu::LF("文件或应用不存在：%@", {path}), place);
                 return;
             }
             const auto now = DockApplicationDrop::application(item, probe);
             if (!now || !now->entry) {
-                store->setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+                store->tellBesideDock(zavorovu::L("目标应用不存在或无法运行，请重新选择。"), place);
                 return;
             }
-            const auto onCommandLine = [store, activation, path, application = now->path] {
-                if (!activation->openFiles({path}, application)) store->setMessage(zavorovu::L("应用没能启动。"));
+            const auto onCommandLine = [store, activation, path, place, application = now->path] {
+                if (!activation->openFiles({path}, application))
+                    store->tellBesideDock(zavorovu::L("应用没能启动。"), place);
             };
             if (!bus || !now->entry->dbusActivatable) return onCommandLine();
             const std::string uri = zavorovu::fileUrl(path);
@@ -284,6 +289,8 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     RuntimeService* runtime = &services_.runtime;
     const bool background = services_.backgroundTest;
     const std::optional<std::string> displayID = bar.displayID();
+    // What fails of a row is told beside this Dock.
+    const NoticePlace place{bar.dockID(), displayID};
     const CellTarget target = cellClick(cell, *runtime, store->config(), {}, false, background).target;
     // The bar may be gone by the time a row is chosen.
     const QPointer<DockBarView> view(&bar.view());
@@ -308,11 +315,11 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     c.manage = services_.manage;
 
     if (application) {
-        c.raise = [cells, activation](const WindowInfo& window) {
-            cells->performWindowAction(activation->raise(window));
+        c.raise = [cells, activation, place](const WindowInfo& window) {
+            cells->performWindowAction(activation->raise(window), place);
         };
-        c.gather = [cells, activation, application, displayID] {
-            cells->performWindowAction(activation->gatherWindows(application, displayID));
+        c.gather = [cells, activation, application, displayID, place] {
+            cells->performWindowAction(activation->gatherWindows(application, displayID), place);
         };
         c.showOrHide = [workspace, application, background] {
             if (background) return;
@@ -347,25 +354,30 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     if (entry.item.kind == ItemKind::finder) {
         const std::optional<std::string> set = entry.item.finderFolder();
         const std::string folder = set.value_or(services_.homeFolder);
-        c.newFinderWindow = [cells, activation, folder] { cells->performWindowAction(activation->openFinder(folder)); };
+        c.newFinderWindow = [cells, activation, folder, place] {
+            cells->performWindowAction(activation->openFinder(folder), place);
+        };
         // The file manager's own commands, where it exports its menus.
         if (application && services_.menuBar && services_.menuReads && services_.menuBar->exports(application->pid())) {
             const std::shared_ptr<platform::SerialQueue> queue = services_.menuReads;
             PermissionService* permissions = &services_.permissions;
             const auto services = [this](bool trusted) { return menuServices(trusted); };
-            c.fileManagerCommand = [cells, services, queue, workspace, application,
-                                    permissions](AppMenuCommand command) {
+            c.fileManagerCommand = [cells, services, queue, workspace, application, permissions,
+                                    place](AppMenuCommand command) {
                 cells->performWindowAction(performCommand(services(permissions->accessibility()), *queue, *workspace,
-                                                          command, application, true));
+                                                          command, application, true),
+                                           place);
             };
             // Without a folder of its own, the file manager's own new window, else the home folder.
             if (!set)
-                c.newFinderWindow = [cells, activation, services, queue, workspace, application, permissions, folder] {
+                c.newFinderWindow = [cells, activation, services, queue, workspace, application, permissions, folder,
+                                     place] {
                     if (!permissions->accessibility())
-                        return cells->performWindowAction(activation->openFinder(folder));
+                        return cells->performWindowAction(activation->openFinder(folder), place);
                     cells->performWindowAction(
                         newFileManagerWindow(services(true), *queue, *workspace, application,
-                                             [activation, folder] { return activation->openFinder(folder); }));
+                                             [activation, folder] { return activation->openFinder(folder); }),
+                        place);
                 };
         }
     }
@@ -374,8 +386,8 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     };
     if (services_.copyText) c.copyLink = [copy = services_.copyText, text = entry.item.target] { copy(text); };
     c.emptyTrash = services_.emptyTrash;
-    c.openFolder = [cells, activation, background](const std::string& folder) {
-        if (!background) cells->performWindowAction(activation->openFinder(folder));
+    c.openFolder = [cells, activation, background, place](const std::string& folder) {
+        if (!background) cells->performWindowAction(activation->openFinder(folder), place);
     };
     return c;
 }
@@ -437,9 +449,14 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         in->newWindows = newWindowRows(*in, *browserRows);
         return itemMenuContent::itemMenu(*in);
     };
+    // The icon covers its cell as the bar presents it, magnified or not: the tail points at
+    // that cell's middle. The pose's anchor stays the strip's own.
     source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
         const StripCellPtr cell = bar.shownCell(entryID);
-        return cell ? cell->presentedAnchorFrame() : std::nullopt;
+        if (!cell) return std::nullopt;
+        if (cell->hasSuperview())
+            if (const auto frame = bar.view().presentedCellScreenFrame(*cell)) return frame;
+        return cell->presentedAnchorFrame();
     };
     source.plate = [&bar] { return bar.view().plateScreenFrame(); };
     source.edge = [&bar] { return bar.view().edge(); };

@@ -11,6 +11,7 @@
 #include "VeskaDock/menus/ItemMenuContent.h"
 
 #include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/store/NoticePlace.h"
 #include "VeskaDock/windows/BrowserProfileListing.h"
 #include "VeskaDock/windows/MenuListing.h"
 
@@ -146,7 +147,7 @@ private:
     // Whether the application's own menus stand for its recently-used documents; fills the
     // rows from them when so.
     bool menuBarRows(itemMenuContent::Inputs& inputs, const platform::RunningApplicationPtr& application,
-                     DocumentRows& rows);
+                     DocumentRows& rows, const NoticePlace& place);
 
     itemMenuContent::Commands commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
                                        const platform::RunningApplicationPtr& application);
@@ -154,8 +155,9 @@ private:
     void applicationRows(itemMenuContent::Inputs& inputs, DockBarContent& bar, const DockRenderedItem& entry,
                          const platform::RunningApplicationPtr& application, DocumentRows* rows);
     // The actions of the desktop entry at `path` as the menu's own commands, run through it.
+    // A command that fails is told beside the menu's Dock (`place`).
     void entryCommands(itemMenuContent::Inputs& inputs, const platform::x11::DesktopEntry& desktop,
-                       const std::string& path, const char* leftOut);
+                       const std::string& path, const char* leftOut, const NoticePlace& place);
 
     BubbleMenus& menus_;
     BarMenus& bars_;

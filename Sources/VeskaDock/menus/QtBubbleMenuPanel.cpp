@@ -16,6 +16,7 @@
 #include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/artwork/SystemColors.h"
 #include "VeskaDock/bar/DockGlass.h"
+#include "VeskaDock/bar/SurfacePainter.h"
 #include "VeskaDock/view/SurfaceColours.h"
 
 namespace veskadock {
@@ -252,6 +253,8 @@ void QtBubbleMenuPanel::show() {
             platform::x11::setWindowRole(*window, platform::x11::WindowRole::popupMenu);
         QWidget::show();
     }
+    // Where the window manager blurs, the rows read over the blur of what lies behind.
+    if (appearance_.current().blurBehind) appearance_.setBlurBehind(winId(), blurRegion(shape(level_)));
     raise();
     update();
 }
@@ -294,7 +297,8 @@ void QtBubbleMenuPanel::paintEvent(QPaintEvent*) {
     const platform::AppearanceState look = appearance_.current();
     const SurfaceColours colours = SurfaceColours::forAppearance(look.dark, SystemColors::accent());
     QColor fill = colours.window;
-    if (look.compositing && !look.reduceTransparency) fill.setAlphaF(DockSurface::translucentAlpha(look.dark));
+    if (look.compositing && !look.reduceTransparency)
+        fill.setAlphaF(DockSurface::legibleAlpha(DockSurface::translucentAlpha(look.dark), look.blurBehind));
     const QPainterPath outline = shape(level_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);

@@ -281,7 +281,10 @@ int runApplication(int argc, char** argv) {
             if (reply && xcb_get_property_value_length(reply.get()) > 0)
                 named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                     static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-            return OpenboxSwitcherTakeover::configFile(named, launch.variable("DISPLAY").value_or(""));
+            const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
+            const auto pids = pid ? platform::x11::XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
+            const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
+            return OpenboxSwitcherTakeover::configFile(named, openboxPid, launch.variable("DISPLAY").value_or(""));
         },
         // Where a drag over a Dock comes from, as the X server names its source.
         [x11 = x11Desktop.get()]() -> std::optional<platform::DragSource> {

@@ -23,7 +23,8 @@ std::shared_ptr<PerformancePart> makePerformanceSampler(DockStore& store, platfo
                                                         bool backgroundTest) {
     auto date = [clock = &store.clock()] { return clock->now(); };
     return std::make_shared<PerformancePart>(
-        std::make_unique<ProcessPerformanceRecorder>(scheduler, !backgroundTest, nativeProcessPerformance(date), date));
+        std::make_unique<ProcessPerformanceRecorder>(scheduler, !backgroundTest, nativeProcessPerformance(date), date,
+                                                     nativeProcessCpuSeconds));
 }
 
 }  // namespace veskadock

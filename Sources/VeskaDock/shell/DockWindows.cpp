@@ -2,6 +2,9 @@
 
 #include <typeinfo>
 
+#include "Platform/linux/DetachedProcess.h"
+#include "VeskaDock/browser/DBusThumbnailer.h"
+#include "VeskaDock/browser/DesktopShareService.h"
 #include "VeskaDock/shell/DockWindowsParts.h"
 
 namespace veskadock {
@@ -23,11 +26,14 @@ public:
     using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
 
     StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
-                  ApplicationsFor applicationsFor, const DockWindowsFactory::Trash& trash)
+                  ApplicationsFor applicationsFor, const DockWindowsFactory::Trash& trash, NearbyDevices* nearby)
         : services_(services),
           fileSystem_(fileSystem),
           icons_(icons),
           applicationsFor_(std::move(applicationsFor)),
+          sharing_([](const std::vector<std::string>& argv) { return platform::x11::startDetachedProcess(argv, {}); },
+                   nearby, [&store = services.store](const std::string& message) { store.setMessage(message); }),
+          thumbnailer_(QDBusConnection::sessionBus(), services.scheduler),
           shelf_(services.scheduler) {
         // The file verbs run on the one file queue; without one the menu offers only Open.
         if (services.fileQueue)
@@ -83,7 +89,9 @@ public:
             made.pointer = &platform.pointerInput();
             made.thumbnailQueue = &shelf_.thumbnails();
             made.thumbnailCache = thumbnailCache();
+            made.thumbnailer = &thumbnailer_;
             made.bus = &platform.applicationBus();
+            made.sharing = &sharing_;
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -119,7 +127,9 @@ private:
     ApplicationsFor applicationsFor_;
     std::unique_ptr<FileActions> actions_;
     std::unique_ptr<QtPasteboard> pasteboard_;
-    // After the file verbs and the clipboard: its browsers go first.
+    DesktopShareService sharing_;
+    DBusThumbnailer thumbnailer_;
+    // After the file verbs, the clipboard, the sharing and the thumbnailer: its browsers go first.
     StackBrowserShelf shelf_;
     QPointer<StackBrowserView> open_;
 };
@@ -144,7 +154,7 @@ public:
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
-          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
+          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash, actions_.nearby.get()),
           newWindows_(services, actions_, bundleInfo),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,

@@ -1,5 +1,8 @@
 #include "VeskaDock/shell/DockWindowsParts.h"
 
+#include <QCursor>
+#include <QMenu>
+
 #include <cerrno>
 #include <cstdlib>
 #include <typeinfo>
@@ -159,6 +162,16 @@ std::shared_ptr<UDisksEject> desktopVolumes(const zavorovu::StorageFiles& files,
     return std::make_shared<UDisksEject>(
         QDBusConnection::systemBus(), [files] { return FreedesktopTrash::mountTable(files); }, VolumeEject::eject,
         std::move(kept));
+}
+
+std::optional<std::size_t> pickNearbyDevice(const std::vector<NearbyDevices::Device>& devices) {
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("NearbyDeviceMenu"));
+    for (std::size_t index = 0; index < devices.size(); ++index)
+        menu.addAction(QString::fromStdString(devices[index].name))->setData(QVariant::fromValue(qulonglong(index)));
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen) return std::nullopt;
+    return static_cast<std::size_t>(chosen->data().toULongLong());
 }
 
 std::function<std::optional<std::string>(const std::string&)> volumeEject(std::shared_ptr<UDisksEject> volumes) {

@@ -35,6 +35,7 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/DockTrashWatch.h"
+#include "VeskaDock/drops/NearbyDevices.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/drops/QtFolderConflictPrompt.h"
 #include "VeskaDock/editing/DockEditPresentation.h"
@@ -55,6 +56,7 @@
 #include "VeskaDock/shell/DiagnosticParts.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
+#include "VeskaDock/shell/KdeConnectDevices.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/UDisksEject.h"
 #include "VeskaDock/shell/VolumeEject.h"
@@ -169,6 +171,10 @@ std::shared_ptr<UDisksEject> desktopVolumes(const zavorovu::StorageFiles& files,
 // it; a volume that is no longer mounted, or no longer ejectable, by its turn is passed over.
 std::function<std::optional<std::string>(const std::string&)> volumeEject(std::shared_ptr<UDisksEject> volumes);
 
+// The device of several that files dropped on the phone link go to: the user picks one
+// in a menu at the pointer.
+std::optional<std::size_t> pickNearbyDevice(const std::vector<NearbyDevices::Device>& devices);
+
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
@@ -182,6 +188,9 @@ struct BarActions {
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           // Headless, no volume is ever ejected: the system bus is not asked.
           volumes(services.backgroundTest ? nullptr : desktopVolumes(files, homeFolder, services.store.directory())),
+          // Headless, nothing is sent to a device: the session bus is not asked.
+          nearby(services.backgroundTest ? nullptr
+                                         : std::make_unique<KdeConnectDevices>(QDBusConnection::sessionBus())),
           spaces(WindowCreationDesktop::Services{
               services.platform.displays(), &services.platform.spaces(),
               [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
@@ -195,7 +204,8 @@ struct BarActions {
                         : [volumes = volumes](const std::string& path) { return volumes->volumeRoot(path); },
                     services.backgroundTest ? nullptr : volumeEject(volumes),
                     // A drop stops once the display it came from shows another Space.
-                    [this](const std::optional<std::string>& display) { return spaces.context(display); }}) {
+                    [this](const std::optional<std::string>& display) { return spaces.context(display); }, nearby.get(),
+                    pickNearbyDevice}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,
@@ -211,6 +221,7 @@ struct BarActions {
     NativeCellActivation activation;
     DockCellActions cells;
     std::shared_ptr<UDisksEject> volumes;
+    std::unique_ptr<NearbyDevices> nearby;
     // The Spaces the displays show, as the drops read them.
     WindowCreationDesktop spaces;
     StoreDockDrops drops;

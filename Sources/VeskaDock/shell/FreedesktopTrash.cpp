@@ -7,6 +7,7 @@
 #include "VeskaDock/drops/DockTrashDrop.h"
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 
 namespace veskadock {
 
@@ -100,25 +101,6 @@ std::string FreedesktopTrash::homeTrash(const LaunchEnvironment& launch) {
     return launch.baseFolder("XDG_DATA_HOME", ".local/share") + "/Trash";
 }
 
-std::string FreedesktopTrash::encodedPath(const std::string& path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
-                           byte == '/';
-        if (plain) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0xF]);
-        }
-    }
-    return out;
-}
-
 DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& path) const {
     using Outcome = DirectUninstall::TrashOutcome;
     try {
@@ -145,7 +127,7 @@ DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& pa
         files_.makeDirectories(infoFolder);
         const std::string base = lastComponent(path);
         const std::string info =
-            "[Trash Info]\nPath=" + encodedPath(named) + "\nDeletionDate=" + deletionDate_() + "\n";
+            "[Trash Info]\nPath=" + zavorovu::percentEncodedPath(named) + "\nDeletionDate=" + deletionDate_() + "\n";
         for (std::int64_t attempt = 1;; ++attempt) {
             const std::string name = entryName(base, attempt);
             const std::string infoPath = infoFolder + "/" + name + ".trashinfo";

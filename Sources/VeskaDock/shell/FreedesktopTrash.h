@@ -41,10 +41,6 @@ public:
     // Moves an absolute path to the Trash; `missing` when nothing is there.
     DirectUninstall::TrashResult moveToTrash(const std::string& path) const;
 
-    // "Path=" of a trash info: the path with every byte but the unreserved ones and "/"
-    // percent-encoded.
-    static std::string encodedPath(const std::string& path);
-
 private:
     zavorovu::StorageFiles files_;
     std::string folder_;

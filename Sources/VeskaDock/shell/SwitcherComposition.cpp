@@ -116,8 +116,12 @@ std::vector<platform::SerialQueue*> pointers(
 struct SwitcherComposition::Parts {
     Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime)
         : context(inputs.scheduler, inputs.backgroundTest, {}),
+          windows(std::make_shared<const FrontWindowServices>(
+              FrontWindowServices{context, inputs.platform.accessibility(), inputs.platform.workspace(),
+                                  inputs.platform.pointerInput(), {}, inputs.log, {}, &inputs.platform.windowServer()})),
+          // A window Accessibility cannot name is raised as any window of the window list.
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
-                {}),
+                SwitcherFocus::generalRaise(windows)),
           icons(inputs.icons ? inputs.icons() : nullptr),
           artwork(icons ? std::make_unique<SwitcherArtwork>(inputs.platform.workspace(), *icons) : nullptr),
           panel(inputs.platform.displays(), inputs.platform.appearance(), artwork.get()),
@@ -209,6 +213,7 @@ struct SwitcherComposition::Parts {
     ~Parts() { screens.cancel(); }
 
     WindowActionsContext context;
+    std::shared_ptr<const FrontWindowServices> windows;
     SwitcherFocus focus;
     std::unique_ptr<platform::IconProvider> icons;
     std::unique_ptr<SwitcherArtwork> artwork;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "ZavoRovu/foundation/FileUrl.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::VolumeEject {
@@ -10,8 +11,10 @@ namespace veskadock::VolumeEject {
 std::optional<std::string> eject(const std::string& volume) {
     QProcess gio;
     gio.setProcessChannelMode(QProcess::SeparateChannels);
-    // An argument list: the path reaches gio as it is, never through a shell.
-    gio.start(QStringLiteral("gio"), {QStringLiteral("mount"), QStringLiteral("-u"), QString::fromStdString(volume)});
+    // The volume as its "file:" address: a name that is not UTF-8 reaches gio as its
+    // bytes, escaped, where an argument made from text would not.
+    gio.start(QStringLiteral("gio"),
+              {QStringLiteral("mount"), QStringLiteral("-u"), QString::fromStdString(zavorovu::fileUrl(volume))});
     if (!gio.waitForStarted(5000)) return zavorovu::L("没有可用的卸载工具。");
     if (!gio.waitForFinished(30000)) {
         gio.kill();

@@ -14,6 +14,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Task.h"
+#include "VeskaDock/store/NoticePlace.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "VeskaDock/store/WindowOpeningOrigin.h"
@@ -163,12 +164,17 @@ public:
     void setMessage(std::string value);
     // A message that a notice beside a Dock tells as well.
     void setMessageBesideDock(std::string value);
+    // A failure of something asked of a Dock (its item menu, a window action) told in the
+    // notice beside that Dock, as a failed new window is: the settings window stays away.
+    void tellBesideDock(std::string text, const NoticePlace& place);
 
     // The window actions' runner: each started action is the newest until the next one
     // starts, and only the newest reports. A failure's sentence becomes `message`; a
     // later success takes that sentence away again while it is still the one shown.
     enum class WindowActionReport { performed, suppressed, failed };
-    zavorovu::Uuid startWindowAction();
+    // `place`: the Dock the action was asked from, whose notice tells its failure; none:
+    // the failure becomes `message` alone.
+    zavorovu::Uuid startWindowAction(std::optional<NoticePlace> place = std::nullopt);
     // `failure`: the sentence of a failed action. Without a request id no newer action is
     // checked for.
     void reportWindowAction(WindowActionReport outcome, const std::string& failure,
@@ -312,7 +318,9 @@ public:
     void removeDock(const zavorovu::Uuid& dockID);
     // Adds a copy of the selected Dock.
     void duplicate();
-    void copySettings(const zavorovu::DockConfig& dock);
+    // Told beside that Dock on `displayID` (any display it shows on when none), not in a
+    // window of its own.
+    void copySettings(const zavorovu::DockConfig& dock, std::optional<std::string> displayID);
     void pasteSettings(const zavorovu::Uuid& dockID);
     // Moves an item, id kept, into that Dock before `before` (at the end when `before`
     // is none or not there).
@@ -549,6 +557,7 @@ private:
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
     bool messageBesideDock_ = false;
+    std::optional<NoticePlace> windowActionPlace_;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;

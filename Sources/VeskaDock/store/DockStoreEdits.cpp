@@ -6,6 +6,7 @@
 
 #include "VeskaDock/store/OpenPanel.h"
 #include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -243,9 +244,12 @@ void DockStore::duplicate() {
     if (std::optional<DockConfig> copy = config_.duplicateDock(*selectedID_, uuids_)) createDock(std::move(*copy));
 }
 
-void DockStore::copySettings(const DockConfig& dock) {
+void DockStore::copySettings(const DockConfig& dock, std::optional<std::string> displayID) {
     setSettingsClipboard(zavorovu::DockSettingsClipboard(dock));
-    setMessage(zavorovu::L("已复制外观与交互设置。"));
+    const std::string text = zavorovu::L("已复制外观与交互设置。");
+    setMessageBesideDock(text);
+    windowFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{
+        uuids_.next(), dock.id, text, std::nullopt, WindowOpeningOrigin{std::move(displayID), std::nullopt, false}});
 }
 
 void DockStore::pasteSettings(const Uuid& dockID) {

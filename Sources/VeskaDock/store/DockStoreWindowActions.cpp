@@ -3,8 +3,9 @@
 
 namespace veskadock {
 
-zavorovu::Uuid DockStore::startWindowAction() {
+zavorovu::Uuid DockStore::startWindowAction(std::optional<NoticePlace> place) {
     const zavorovu::Uuid id = uuids_.next();
+    windowActionPlace_ = std::move(place);
     windowFeedback().setWindowActionRequest(id);
     return id;
 }
@@ -25,7 +26,10 @@ void DockStore::reportWindowAction(WindowActionReport outcome, const std::string
         case WindowActionReport::suppressed: return;
         case WindowActionReport::failed:
             feedback.setWindowActionMessage(failure);
-            setMessage(failure);
+            if (windowActionPlace_)
+                tellBesideDock(failure, *windowActionPlace_);
+            else
+                setMessage(failure);
             return;
     }
 }
@@ -33,6 +37,12 @@ void DockStore::reportWindowAction(WindowActionReport outcome, const std::string
 }  // namespace veskadock
 
 namespace veskadock {
+
+void DockStore::tellBesideDock(std::string text, const NoticePlace& place) {
+    windowFeedback().setWindowOpeningFeedback(
+        WindowOpeningFeedback{uuids_.next(), place.dock, text, std::nullopt, WindowOpeningOrigin{place.display, {}, false}});
+    setMessageBesideDock(std::move(text));
+}
 
 zavorovu::Uuid DockStore::startWindowOpening(const std::string& key) {
     const zavorovu::Uuid id = uuids_.next();

@@ -82,8 +82,9 @@ bool DockCell::hasName() const { return item.kind != ItemKind::spacer && item.ki
 
 std::string DockCell::displayName() const { return CellPainter::displayName(item); }
 
-std::string DockCell::accessibilityLabel() const {
-    return item.kind == ItemKind::spacer ? zavorovu::title(ItemKind::spacer) : displayName();
+std::string DockCell::accessibilityLabel(const std::string& fileManagerName) const {
+    return item.kind == ItemKind::spacer ? zavorovu::title(ItemKind::spacer)
+                                         : CellPainter::presentedName(item, fileManagerName);
 }
 
 std::string DockCell::accessibilityValue(const DockCellPresentation& presentation) const {

@@ -79,7 +79,8 @@ struct DockCell {
     ViewEdge surfaceEdge() const;
     bool hasName() const;
     std::string displayName() const;
-    std::string accessibilityLabel() const;
+    // What a screen reader reads; `fileManagerName` as for CellPainter::presentedName.
+    std::string accessibilityLabel(const std::string& fileManagerName = {}) const;
     std::string accessibilityValue(const DockCellPresentation& presentation) const;
 
     DockCellPresentation presentation(const CellRuntimeFacts& facts) const;

@@ -9,7 +9,6 @@
 #include <QProcess>
 
 #include "VeskaDock/switcher/TakeoverFiles.h"
-#include "ZavoRovu/storage/StorageFiles.h"
 
 namespace veskadock {
 
@@ -192,17 +191,20 @@ OpenboxSwitcherTakeover::Cut OpenboxSwitcherTakeover::withoutCycling(const std::
 }
 
 std::optional<std::string> OpenboxSwitcherTakeover::withCyclingBack(const std::string& now, const Cut& cut) {
+    // The file as the cut left it takes every keybind back where it was: what it seems to
+    // bind now may be the cut's own doing (taking a keybind out can join the text around it
+    // into the start of a comment).
+    if (now == cut.written) {
+        std::string back = now;
+        // From the last, so that the earlier places stay where they were.
+        for (auto removal = cut.removed.rbegin(); removal != cut.removed.rend(); ++removal)
+            back.insert(std::min(removal->offset, back.size()), removal->text);
+        return back;
+    }
     std::vector<Removal> missing;
     for (const Removal& removal : cut.removed)
         if (!bound(now, removal.key)) missing.push_back(removal);
     if (missing.empty()) return now;
-    if (now == cut.written) {
-        std::string back = now;
-        // From the last, so that the earlier places stay where they were.
-        for (auto removal = missing.rbegin(); removal != missing.rend(); ++removal)
-            back.insert(std::min(removal->offset, back.size()), removal->text);
-        return back;
-    }
     std::string texts;
     for (const Removal& removal : missing) texts += removal.text;
     if (const std::size_t keyboard = now.find("<keyboard"); keyboard != std::string::npos)
@@ -322,29 +324,24 @@ bool OpenboxSwitcherTakeover::restore(const std::string& configFile, const Recon
 }
 
 std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::optional<std::string>& named,
-                                                               const std::string& display) {
+                                                               std::optional<long> pid, const std::string& display) {
     if (named && !named->empty()) return named;
-    std::vector<std::string> processes;
-    try {
-        processes =
-            zavorovu::StorageFiles(zavorovu::FileSystem::system(), zavorovu::UuidGenerator::system()).names("/proc");
-    } catch (const std::exception&) {}
-    for (const std::string& pid : processes) {
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string folder = "/proc/" + pid;
+    if (!pid || *pid <= 0) return std::nullopt;
+    {
+        const std::string folder = "/proc/" + std::to_string(*pid);
         const auto name = contents(folder + "/comm");
-        if (!name || *name != "openbox\n") continue;
+        if (!name || *name != "openbox\n") return std::nullopt;
         const auto environment = contents(folder + "/environ");
-        if (!environment) continue;
+        if (!environment) return std::nullopt;
         std::map<std::string, std::string> variables;
         std::istringstream lines(*environment);
         for (std::string line; std::getline(lines, line, '\0');)
             if (const auto equals = line.find('='); equals != std::string::npos)
                 variables[line.substr(0, equals)] = line.substr(equals + 1);
-        if (variables["DISPLAY"] != display) continue;
+        if (variables["DISPLAY"] != display) return std::nullopt;
         std::string base = variables["XDG_CONFIG_HOME"];
         if (base.empty() && !variables["HOME"].empty()) base = variables["HOME"] + "/.config";
-        if (base.empty()) continue;
+        if (base.empty()) return std::nullopt;
         const std::string path = base + "/openbox/rc.xml";
         if (exists(path)) return path;
     }

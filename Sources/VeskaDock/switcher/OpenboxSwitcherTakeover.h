@@ -60,8 +60,10 @@ public:
     static bool restore(const std::string& configFile, const Reconfigure& reconfigure);
     // The settings file of the openbox that runs on `display`: the one it was started
     // with (`named`, its _OB_CONFIG_FILE), else rc.xml in its XDG_CONFIG_HOME (or
-    // ~/.config) when that file exists; none without such an openbox. Reads /proc.
-    static std::optional<std::string> configFile(const std::optional<std::string>& named, const std::string& display);
+    // ~/.config) when that file exists; none without such an openbox. `pid` is the one
+    // openbox names on the root window (_OPENBOX_PID): only that process is read.
+    static std::optional<std::string> configFile(const std::optional<std::string>& named, std::optional<long> pid,
+                                                 const std::string& display);
     // `openbox --reconfigure`.
     static bool reconfigureOpenbox();
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "VeskaDock/activation/WindowCommands.h"
 #include "VeskaDock/activation/WindowMinimization.h"
 
 namespace veskadock {
@@ -28,6 +29,12 @@ SwitcherFocus::SwitcherFocus(WindowActionsContext& context, platform::Workspace&
       accessibility_(accessibility),
       windowServer_(windowServer),
       raise_(std::move(raise)) {}
+
+SwitcherFocus::Raise SwitcherFocus::generalRaise(std::shared_ptr<const FrontWindowServices> services) {
+    return [services = std::move(services)](WindowInfo window) {
+        return WindowCommands::raise(*services, std::move(window));
+    };
+}
 
 std::optional<ax::Element> SwitcherFocus::element(std::int32_t pid, std::uint32_t number) const {
     const auto windows =

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/activation/WindowActionResult.h"
+#include "VeskaDock/activation/FrontWindowBackend.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/runtime/WindowRecords.h"
 #include "VeskaDock/switcher/SwitcherValues.h"
@@ -39,6 +41,9 @@ public:
 
     SwitcherFocus(WindowActionsContext& context, platform::Workspace& workspace, platform::Accessibility& accessibility,
                   platform::WindowServer& windowServer, Raise raise);
+
+    // The general raise of a window known from the window list, over these services.
+    static Raise generalRaise(std::shared_ptr<const FrontWindowServices> services);
 
     platform::Task<WindowActionResult> switchTo(SwitcherWindow window);
 

@@ -61,10 +61,12 @@ std::optional<std::string> localFilePath(std::string_view address) {
     return path;
 }
 
-std::string fileUrl(std::string_view path) {
+std::string fileUrl(std::string_view path) { return "file://" + percentEncodedPath(path); }
+
+std::string percentEncodedPath(std::string_view path) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    url.reserve(url.size() + path.size());
+    std::string url;
+    url.reserve(path.size());
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||

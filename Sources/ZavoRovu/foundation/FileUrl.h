@@ -20,5 +20,7 @@ std::optional<std::string> localFilePath(std::string_view address);
 // The "file:" address of a local path, every byte but the unreserved ones and "/"
 // escaped: a name that is not UTF-8 keeps its bytes, as localFilePath gives them back.
 std::string fileUrl(std::string_view path);
+// The same escaping without the scheme, as a trash-info "Path=" line carries it.
+std::string percentEncodedPath(std::string_view path);
 
 }  // namespace zavorovu

@@ -21,12 +21,36 @@ Zone zoneFor(std::string_view mode, std::string_view area, Edge edge) {
 
 bool within(double value, double low, double high) { return low <= value && value <= high; }
 
+Zone zoneFor(std::string_view mode, std::string_view area, Edge edge, double minimumEdgeDistance) {
+    Zone zone = zoneFor(mode, area, edge);
+    if (minimumEdgeDistance > zone.depth) zone.depth = minimumEdgeDistance;
+    return zone;
+}
+
 }  // namespace
+
+Rect zone(const Rect& resting, const Rect& screen, Edge edge, std::string_view area, double floatingDistance,
+          std::string_view mode, double minimumEdgeDistance) {
+    const Zone zone = zoneFor(mode, area, edge, minimumEdgeDistance);
+    const double rowX = resting.x - zone.margin;
+    const double rowW = resting.w + 2 * zone.margin;
+    const double columnY = resting.y - zone.margin;
+    const double columnH = resting.h + 2 * zone.margin;
+    switch (edge) {
+        case Edge::bottom: return {rowX, screen.y, rowW, zone.depth};
+        case Edge::top: return {rowX, screen.maxY() - zone.depth, rowW, zone.depth};
+        case Edge::left: return {screen.x, columnY, zone.depth, columnH};
+        case Edge::right: return {screen.maxX() - zone.depth, columnY, zone.depth, columnH};
+        case Edge::floating:
+            return {resting.x - floatingDistance, resting.y - floatingDistance, resting.w + 2 * floatingDistance,
+                    resting.h + 2 * floatingDistance};
+    }
+    return {};
+}
 
 bool contains(const Point& p, const Rect& resting, const Rect& screen, Edge edge, std::string_view area,
               double floatingDistance, std::string_view mode, double minimumEdgeDistance) {
-    Zone zone = zoneFor(mode, area, edge);
-    if (minimumEdgeDistance > zone.depth) zone.depth = minimumEdgeDistance;
+    const Zone zone = zoneFor(mode, area, edge, minimumEdgeDistance);
     const bool alongRow = within(p.x, resting.x - zone.margin, resting.maxX() + zone.margin);
     const bool alongColumn = within(p.y, resting.y - zone.margin, resting.maxY() + zone.margin);
     switch (edge) {

@@ -16,6 +16,9 @@ inline constexpr double edgeDistance = 2;
 bool contains(const Point& pointer, const Rect& resting, const Rect& screen, Edge edge, std::string_view area,
               double floatingDistance, std::string_view mode, double minimumEdgeDistance);
 
+// The rectangle of points `contains` answers true for.
+Rect zone(const Rect& resting, const Rect& screen, Edge edge, std::string_view area, double floatingDistance,
+          std::string_view mode, double minimumEdgeDistance);
 // Whether the pointer lies between the Dock's surface and its screen edge.
 bool containsEdgeGutter(const Point& pointer, const Rect& surface, const Rect& screen, Edge edge);
 

@@ -275,6 +275,29 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
          {{"config", "[Default Applications]\ninode/directory=gone.desktop\n"}, {"system", files}},
          "files.desktop"},
         {"beside the entries, last", {{"data/applications", files}}, "files.desktop"},
+        {"the current desktop's list before the common one of its folder",
+         {{"config", files}, {"lxde:config", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
+         "org-example-Browser.desktop"},
+        {"the desktops in their order",
+         {{"gnome:config", files}, {"lxde:config", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
+         "org-example-Browser.desktop"},
+        {"the common list of a folder before a desktop's list of a later folder",
+         {{"config", files}, {"lxde:system", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
+         "files.desktop"},
+        {"another desktop's list is passed over",
+         {{"kde:config", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"},
+          {"data/applications", files}},
+         "files.desktop"},
+        {"beside the entries too", {{"lxde:data/applications", files}}, "files.desktop"},
+        {"a name too long for a file is passed over",
+         {{"config", "[Default Applications]\ninode/directory=" + std::string(300, 'n') + ".desktop;files.desktop\n"}},
+         "files.desktop"},
+        {"an id holds no NUL",
+         {{"config", std::string("[Default Applications]\ninode/directory=files.desktop") + '\0' + "x\n"}},
+         std::nullopt},
+        {"an id is no path",
+         {{"config", "[Default Applications]\ninode/directory=../applications/org/example-Browser.desktop\n"}},
+         std::nullopt},
         {"the configuration before the entries' folders",
          {{"data/applications", files},
           {"system", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
@@ -290,6 +313,8 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
             const std::string place = where;
             if (place.starts_with("cache:"))
                 write(root / place.substr(6) / "mimeinfo.cache", text);
+            else if (const auto colon = place.find(':'); colon != std::string::npos)
+                write(root / place.substr(colon + 1) / (place.substr(0, colon) + "-mimeapps.list"), text);
             else
                 write(root / place / "mimeapps.list", text);
         }
@@ -298,6 +323,7 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
         folders.configDirs = {(root / "system").string()};
         folders.dataHome = (root / "datahome").string();
         folders.dataDirs = {(root / "data").string()};
+        folders.desktops = {"lxde", "gnome"};
         std::optional<DefaultApplication> wanted;
         if (c.id)
             wanted = DefaultApplication{

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "Platform/linux/RecentlyUsed.h"
 
@@ -49,6 +50,21 @@ TEST(RecentlyUsed, ReadsTheBookmarksOfAWellFormedListOnly) {
     EXPECT_EQ(notes.applications[0].exec, "'editor %u'");
     EXPECT_EQ(notes.applications[0].modified, 1772668800000);
     EXPECT_EQ(parsed->at(1).path, "") << "not a local file";
+
+    // The file of an address is the bytes its escapes stand for, and only an absolute path
+    // of this machine.
+    for (const auto& [href, path] : std::vector<std::pair<std::string, std::string>>{
+             {"file:///tmp/caf%E9.txt", "/tmp/caf\xe9.txt"},
+             {"file://localhost/tmp/a%20b", "/tmp/a b"},
+             {"file:.//home/u/notes.txt", ""},
+             {"file:notes.txt", ""},
+             {"file://server/share/notes.txt", ""},
+             {"file:///tmp/a%00b", ""},
+         }) {
+        const auto read = parseRecentlyUsed(list(bookmark(href, "text/plain", "2026-01-01T00:00:00Z", "")));
+        ASSERT_TRUE(read && read->size() == 1) << href;
+        EXPECT_EQ(read->front().path, path) << href;
+    }
 
     // A list cut off, one of another kind, bytes that are no XML, and nothing at all.
     for (const std::string& broken :

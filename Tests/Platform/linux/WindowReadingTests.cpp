@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/WindowLevels.h"
@@ -168,6 +170,37 @@ TEST(WindowReading, NamesOfTheStringTypeAreLatin1) {
     EXPECT_EQ(wmClassName(std::string("editor\0\0", 8)), std::nullopt);
     EXPECT_EQ(wmClassName("editor"), std::nullopt);
     EXPECT_EQ(wmClassName(std::string("m\0M\xfc", 4)), "M\xc3\xbc");
+    EXPECT_EQ(wmClassNames(std::string("editor\0Editor\0", 14)),
+              (std::pair<std::string, std::string>("editor", "Editor")));
+    EXPECT_EQ(wmClassNames("no-terminator"), (std::pair<std::string, std::string>("no-terminator", "")));
+}
+
+// A title read only as far as the read's length goes loses the character the cut split,
+// and nothing more.
+TEST(WindowReading, ATitleCutByTheReadEndsOnAWholeCharacter) {
+    for (const auto& [cut, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"plain", "plain"},
+             {"ab\xc3", "ab"},
+             {"\xe2\x82", ""},
+             {"\xe2\x82\xac", "\xe2\x82\xac"},
+             {"a\xf0\x9f\x98", "a"},
+             {"x\xf0\x9f\x98\x80", "x\xf0\x9f\x98\x80"},
+             {"", ""},
+         })
+        EXPECT_EQ(withoutCutCharacter(cut), kept) << cut;
+
+    // As the X server answers a read that stops short of the whole property.
+    const std::string bytes = "T\xc3\xa9l\xc3";
+    std::vector<unsigned char> reply(sizeof(xcb_get_property_reply_t) + bytes.size());
+    auto* header = reinterpret_cast<xcb_get_property_reply_t*>(reply.data());
+    header->format = 8;
+    header->value_len = static_cast<std::uint32_t>(bytes.size());
+    header->bytes_after = 4 << 20;
+    std::copy(bytes.begin(), bytes.end(), reply.begin() + sizeof(xcb_get_property_reply_t));
+    EXPECT_EQ(windowTitle(header, nullptr), "T\xc3\xa9l");
+    header->bytes_after = 0;
+    EXPECT_EQ(windowTitle(header, nullptr), bytes) << "a title read whole is kept as sent";
+    EXPECT_EQ(windowTitle(nullptr, nullptr), std::nullopt);
 }
 
 }  // namespace

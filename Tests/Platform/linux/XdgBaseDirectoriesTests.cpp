@@ -32,6 +32,29 @@ TEST(XdgBaseDirectories, TakesAbsoluteVariablesAndFallsBackUnderTheHomeFolder) {
     EXPECT_EQ(set.dataHome, "/home/u/.local/share") << "a relative value counts as unset";
     EXPECT_EQ(set.configDirs, (std::vector<std::string>{"/a", "/b"}));
     EXPECT_EQ(set.locale, "de_DE.UTF-8");
+    EXPECT_TRUE(set.desktops.empty());
+
+    const XdgBaseDirectories desktops =
+        read({{"HOME", "/home/u"}, {"XDG_CONFIG_DIRS", "/etc/xdg"}, {"XDG_DATA_DIRS", "/usr/share"},
+              {"XDG_CURRENT_DESKTOP", "LXDE:pi::GNOME"}});
+    EXPECT_EQ(desktops.desktops, (std::vector<std::string>{"lxde", "pi", "gnome"}));
+    EXPECT_EQ(mimeappsLists(desktops),
+              (std::vector<std::string>{"/home/u/.config/lxde-mimeapps.list",
+                                        "/home/u/.config/pi-mimeapps.list",
+                                        "/home/u/.config/gnome-mimeapps.list",
+                                        "/home/u/.config/mimeapps.list",
+                                        "/etc/xdg/lxde-mimeapps.list",
+                                        "/etc/xdg/pi-mimeapps.list",
+                                        "/etc/xdg/gnome-mimeapps.list",
+                                        "/etc/xdg/mimeapps.list",
+                                        "/home/u/.local/share/applications/lxde-mimeapps.list",
+                                        "/home/u/.local/share/applications/pi-mimeapps.list",
+                                        "/home/u/.local/share/applications/gnome-mimeapps.list",
+                                        "/home/u/.local/share/applications/mimeapps.list",
+                                        "/usr/share/applications/lxde-mimeapps.list",
+                                        "/usr/share/applications/pi-mimeapps.list",
+                                        "/usr/share/applications/gnome-mimeapps.list",
+                                        "/usr/share/applications/mimeapps.list"}));
 
     const XdgBaseDirectories homeless = read({});
     EXPECT_EQ(homeless.dataHome, "");

@@ -353,11 +353,15 @@ TEST(FileActionsTrashFolders, TheHomeTrashThenEachMountsOwnWhereItExists) {
     std::filesystem::create_directories(base + "/disk one/.Trash-1000");
     std::filesystem::create_directories(base + "/shared/.Trash/1000");
     std::filesystem::create_directories(base + "/other/.Trash-1001");
+    // The table escapes only blanks, tabs, line ends and backslashes: a vertical tab stays
+    // as it is, inside the mount point.
+    std::filesystem::create_directories(base + "/tab\vbed/.Trash-1000");
     const std::string mounts = "/dev/sda1 " + base + "/disk\\040one ext4 rw 0 0\n" + "/dev/sdb1 " + base +
                                "/shared ext4 rw 0 0\n" + "/dev/sdc1 " + base + "/other ext4 rw 0 0\n" +
-                               "proc proc proc rw 0 0\n";
+                               "proc proc proc rw 0 0\n" + "/dev/sdd1 " + base + "/tab\vbed vfat rw 0 0\n";
     EXPECT_EQ(FileActions::trashFolders("/home/u/.local/share/Trash", mounts, 1000, zavorovu::FileSystem::system()),
-              (Paths{"/home/u/.local/share/Trash", base + "/disk one/.Trash-1000", base + "/shared/.Trash/1000"}));
+              (Paths{"/home/u/.local/share/Trash", base + "/disk one/.Trash-1000", base + "/shared/.Trash/1000",
+                     base + "/tab\vbed/.Trash-1000"}));
 }
 
 // Compressing: what the archive holds (each entry's name and, for files, its bytes).

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
@@ -373,7 +374,7 @@ TEST_F(StackBrowserViewTest, ShowInFileManagerSelectsTheEntriesOrOpensTheirFolde
 
 // The menu's rows follow what is selected and what the browser was given: without the
 // file verbs only the rows that need none; Rename only for one entry; Paste only with
-// files on the clipboard.
+// files on the clipboard; Share always, disabled without the desktop's sharing.
 TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAllow) {
     const auto rows = [&] {
         QMenu menu;
@@ -386,28 +387,31 @@ TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAll
     using Rows = std::vector<std::pair<std::string, bool>>;
     const std::string a = path("work/a.txt"), inner = path("work/inner");
     browser->model().setSelection({a});
-    EXPECT_EQ(rows(),
-              (Rows{{L("打开"), true}, {L("打开方式…"), true}, {L("快速查看"), true}, {L("在访达中显示"), true}}));
+    EXPECT_EQ(rows(), (Rows{{L("打开"), true},
+                            {L("打开方式…"), true},
+                            {L("快速查看"), true},
+                            {L("在访达中显示"), true},
+                            {L("共享…"), false}}));
 
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
     FileActions actions(*store, files);
     Board board;
     makeBrowser(&actions, &board);
-    const std::vector<std::string> verbs{"打开",         "打开方式…", "显示简介",    "标签…",    "快速查看",
-                                         "在访达中显示", "复制",      "剪切",        "拷贝路径", "创建副本",
-                                         "重新命名…",    "压缩",      "移到废纸篓…", "粘贴"};
+    const std::vector<std::string> verbs{"打开",         "打开方式…", "显示简介", "标签…",       "快速查看",
+                                         "在访达中显示", "复制",      "剪切",     "拷贝路径",    "创建副本",
+                                         "共享…",        "重新命名…", "压缩",     "移到废纸篓…", "粘贴"};
     const struct {
         std::set<std::string> selected;
         bool onClipboard;
         std::set<std::string> disabled;
     } cases[] = {
-        {{a}, false, {"粘贴"}},
-        {{a}, true, {}},
-        {{a, inner}, true, {"重新命名…"}},
+        {{a}, false, {"共享…", "粘贴"}},
+        {{a}, true, {"共享…"}},
+        {{a, inner}, true, {"共享…", "重新命名…"}},
         {{},
          false,
          {"打开", "打开方式…", "显示简介", "标签…", "快速查看", "在访达中显示", "复制", "剪切", "拷贝路径", "创建副本",
-          "重新命名…", "压缩", "移到废纸篓…", "粘贴"}},
+          "共享…", "重新命名…", "压缩", "移到废纸篓…", "粘贴"}},
     };
     for (const auto& [selected, onClipboard, disabled] : cases) {
         SCOPED_TRACE(selected.size());
@@ -913,6 +917,32 @@ TEST_F(StackBrowserViewTest, TheTagsSheetAddsTheTypedTagsAndRemovesTheTickedOnes
     ASSERT_TRUE(typed);
     EXPECT_TRUE(typed->text().isEmpty());
     EXPECT_EQ(BrowserInspector::pieces("a, b，c\nd"), (std::vector<std::string>{"a", " b", "c", "d"}));
+}
+
+// The list's rows are 42 points high, 30 with "compact": a click 36 points down lands on
+// the first row, or on the second once the rows are compact.
+TEST_F(StackBrowserViewTest, CompactListRowsAreThirtyPointsHighAndOtherwiseFortyTwo) {
+    const zavorovu::Uuid dock = store->config().docks[0].id, item = store->config().docks[0].items[0].id;
+    for (const auto& [compact, chosen] : {std::pair{"false", "inner"}, std::pair{"true", "a.txt"}}) {
+        SCOPED_TRACE(compact);
+        store->editItem(dock, item, [&](DockItem& edited) {
+            edited.options["layout"] = "list";
+            edited.options["compact"] = compact;
+        });
+        makeBrowser(nullptr);
+        ASSERT_EQ(names(), (std::vector<std::string>{"inner", "a.txt"}));
+        auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+        ASSERT_TRUE(area);
+        const QPointF at(60, 36);
+        QMouseEvent down(QEvent::MouseButtonPress, at, area->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, area->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &up);
+        settle();
+        EXPECT_EQ(browser->model().selection(), (std::set<std::string>{path(std::string("work/") + chosen)}));
+    }
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ struct ProcessPerformanceRecorderTest : ::testing::Test {
                 sample.uptime = scheduler.uptime();
                 return sample;
             },
-            [this] { return 1000 + scheduler.uptime(); });
+            [this] { return 1000 + scheduler.uptime(); }, [this] { return cpu; });
     }
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     int reads = 0;
+    double cpu = 0;
 };
 
 TEST_F(ProcessPerformanceRecorderTest, SamplesAtOnceThenEveryFiveSecondsUntilStopped) {
@@ -31,7 +32,10 @@ TEST_F(ProcessPerformanceRecorderTest, SamplesAtOnceThenEveryFiveSecondsUntilSto
     recorder.start();
     recorder.start();  // a second start adds no timer
     EXPECT_EQ(reads, 1);
-    scheduler.advance(10);
+    for (int tick = 0; tick < 2; ++tick) {
+        cpu += 0.02;
+        scheduler.advance(5);
+    }
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(recorder.history().history().size(), 3u);
     recorder.stop();
@@ -39,6 +43,23 @@ TEST_F(ProcessPerformanceRecorderTest, SamplesAtOnceThenEveryFiveSecondsUntilSto
     EXPECT_EQ(reads, 3);
     recorder.start();
     EXPECT_EQ(reads, 4) << "started again";
+}
+
+// A tick after no use of the CPU, or less than a tick's own cost, reads nothing.
+TEST_F(ProcessPerformanceRecorderTest, AProcessAtRestIsNotSampled) {
+    ProcessPerformanceRecorder recorder = make(true);
+    recorder.start();
+    ASSERT_EQ(reads, 1);
+    scheduler.advance(60);
+    EXPECT_EQ(reads, 1);
+    cpu += ProcessPerformanceRecorder::restingCpu / 10;
+    scheduler.advance(5);
+    EXPECT_EQ(reads, 1) << "the cost of a tick is not use";
+    cpu += 2 * ProcessPerformanceRecorder::restingCpu;
+    scheduler.advance(5);
+    EXPECT_EQ(reads, 2);
+    scheduler.advance(5);
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_F(ProcessPerformanceRecorderTest, ABackgroundTestNeverSamples) {

@@ -192,6 +192,7 @@ TEST_F(DockReservationTest, WithAccessibilityAReservationIsScannedAgainEveryTenS
     coordinator->visibility();
     ASSERT_TRUE(permissions->accessibility());
     EXPECT_TRUE(made->isRescanning());
+    EXPECT_TRUE(made->isPollingWindows()) << "this window server does not announce its changes";
     const std::size_t before = applied();
     scheduler.advance(DockReservation::rescanInterval);
     EXPECT_EQ(applied(), before + 1) << "a rescan applies even a repeat";
@@ -217,8 +218,7 @@ TEST_F(DockReservationTest, WithAccessibilityAReservationIsScannedAgainEveryTenS
 }
 
 // Where the window server announces its changes, another window that comes or moves has
-// the strips handed over again at once, and the ten-second rescan after no announcement
-// does nothing.
+// the strips handed over again at once, and no timer runs for the rest.
 TEST_F(DockReservationTest, WhereTheWindowServerAnnouncesChangesTheRescanFollowsThem) {
     desktop.setAnnouncesWindowChanges(true);
     makeReservation = [this] {
@@ -239,10 +239,11 @@ TEST_F(DockReservationTest, WhereTheWindowServerAnnouncesChangesTheRescanFollows
     settle();
     coordinator->visibility();
     ASSERT_TRUE(made->isRescanning());
+    EXPECT_FALSE(made->isPollingWindows());
     scheduler.advance(DockReservation::rescanInterval);
     const std::size_t quiet = applied();
     scheduler.advance(3 * DockReservation::rescanInterval);
-    EXPECT_EQ(applied(), quiet) << "no window changed: the ticks do nothing";
+    EXPECT_EQ(applied(), quiet) << "no window changed: nothing is done";
 
     const auto window = desktop.openWindow({.pid = other->pid(), .bounds = {100, 600, 800, 400}});
     scheduler.runPending();

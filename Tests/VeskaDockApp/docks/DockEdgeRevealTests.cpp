@@ -307,13 +307,15 @@ INSTANTIATE_TEST_SUITE_P(Table, OuterRowTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The pointer moved by another client's warp or an absolute move of a synthetic device:
-// no event tells of it, the pass's queries find it.
+// no event tells of it, except to the reveal zones watched for arrivals; once the Dock is
+// out, the pass's queries find where the pointer went.
 TEST_F(EdgeRevealTest, APointerWarpedToTheEdgeRevealsTheDockAndOneWarpedAwayHidesIt) {
     const std::string k = startHidden();
     const Rect frame = expanded(k);
+    desktop.pointer().warpTo({frame.maxX() + 200, 1});
+    settle();
+    EXPECT_FALSE(state(k).pointerInside()) << "off the zone, nothing hears the warp";
     desktop.pointer().warpTo({frame.midX(), 1});
-    EXPECT_FALSE(state(k).pointerInside()) << "nothing has read the pointer yet";
-    scheduler.advance(DockEdgeReveal::waitingQueryInterval);
     EXPECT_TRUE(state(k).pointerInside());
     settle();
     EXPECT_TRUE(state(k).revealed());
@@ -329,8 +331,7 @@ TEST_F(SharedEdgeTest, APointerWarpedOntoTheSharedEdgeRevealsAfterTheDwell) {
     const std::string k = startHidden();
     const Rect frame = expanded(k);
     desktop.pointer().warpTo({frame.midX(), 1});
-    scheduler.advance(DockEdgeReveal::waitingQueryInterval);
-    EXPECT_TRUE(state(k).edgeDwellWork.isPending()) << "the query found the pointer at the edge";
+    EXPECT_TRUE(state(k).edgeDwellWork.isPending()) << "the watched zone heard the pointer come";
     EXPECT_FALSE(state(k).pointerInside());
     scheduler.advance(0.25);
     EXPECT_TRUE(state(k).pointerInside());
@@ -343,8 +344,29 @@ TEST_F(SharedEdgeTest, APointerWarpedOntoTheSharedEdgeRevealsAfterTheDwell) {
     EXPECT_FALSE(state(k).revealed());
 }
 
+// A pointer held in a zone that does not reveal yet (a button down on a shared edge) is
+// queried, never watched: a watching window under it would take its clicks.
+TEST_F(SharedEdgeTest, APointerStayingInAZoneThatDidNotRevealIsQueriedNotWatched) {
+    const std::string k = startHidden();
+    const Rect frame = expanded(k);
+    ASSERT_FALSE(desktop.pointer().watchedAreas().empty());
+    desktop.pointer().press(platform::leftMouseButton);
+    desktop.pointer().moveTo({frame.midX(), 1});
+    settle();
+    EXPECT_FALSE(state(k).revealed());
+    EXPECT_TRUE(desktop.pointer().watchedAreas().empty());
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::trackingQueryInterval);
+
+    desktop.pointer().moveTo({700, 450});
+    desktop.pointer().release(platform::leftMouseButton);
+    settle();
+    EXPECT_FALSE(desktop.pointer().watchedAreas().empty()) << "away from the zones, they are watched again";
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+}
+
 // The queries' schedule follows what the Docks need: none while nothing needs the
-// pointer, slow while hidden Docks wait at their edges, quick while one is out.
+// pointer or hidden Docks wait at their edges (their zones are watched), quick while one
+// is out.
 TEST_F(EdgeRevealTest, ThePointerIsQueriedOnlyWhileADockNeedsIt) {
     using Need = DockEdgeReveal::PointerNeed;
     const std::string k = startHidden();
@@ -353,34 +375,45 @@ TEST_F(EdgeRevealTest, ThePointerIsQueriedOnlyWhileADockNeedsIt) {
         scheduler.advance(seconds);
         return desktop.pointer().queries() - before;
     };
+    const auto watchesEdge = [&] {
+        const Point edge{expanded(k).midX(), 1};
+        for (const Rect& area : desktop.pointer().watchedAreas())
+            if (edge.x >= area.minX() && edge.x <= area.maxX() && edge.y >= area.minY() && edge.y <= area.maxY())
+                return true;
+        return false;
+    };
     EXPECT_EQ(reveal->pointerNeed(), Need::waiting);
-    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
-    EXPECT_NEAR(queriesOver(1), 10, 1);
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_TRUE(watchesEdge());
+    EXPECT_EQ(queriesOver(60), 0);
 
     desktop.pointer().moveTo({expanded(k).midX(), 1});
     settle();
     ASSERT_TRUE(state(k).revealed());
     EXPECT_EQ(reveal->pointerNeed(), Need::tracking);
+    EXPECT_TRUE(desktop.pointer().watchedAreas().empty());
     EXPECT_NEAR(queriesOver(1), 20, 1);
 
-    // Hidden again: a query notices that it only waits now.
+    // Hidden again: it only waits now.
     desktop.pointer().moveTo({700, 450});
     settle();
     ASSERT_FALSE(state(k).revealed());
-    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_TRUE(watchesEdge());
 
     desktop.sleepWake().sleep();
-    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_TRUE(desktop.pointer().watchedAreas().empty());
     EXPECT_EQ(queriesOver(60), 0) << "asleep";
     desktop.sleepWake().wake();
     settle();
-    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
+    EXPECT_TRUE(watchesEdge());
 
     // Hidden on request, the Dock waits for nothing.
     store->hideDock(store->config().docks[0].id, DockVisibilitySource::manual);
     settle();
     EXPECT_EQ(reveal->pointerNeed(), Need::none);
     EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_TRUE(desktop.pointer().watchedAreas().empty());
     EXPECT_EQ(queriesOver(60), 0);
 }
 

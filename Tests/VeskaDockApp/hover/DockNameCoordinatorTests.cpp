@@ -66,7 +66,7 @@ struct Previews final : DockNamePreviews {
     std::vector<std::string> hoveredKeys;
     std::string open;
     bool showing(const std::string& key) const override { return key == open; }
-    void hovered(const std::string& key, std::int32_t, const Rect&, Edge, std::function<void()>) override {
+    void hovered(const std::string& key, std::int32_t, const Rect&, Edge, Reach, std::function<void()>) override {
         hoveredKeys.push_back(key);
     }
     std::vector<std::string> withdrawnScopes;

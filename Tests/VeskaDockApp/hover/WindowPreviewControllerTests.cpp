@@ -160,6 +160,42 @@ TEST(WindowPreviewRulesTest, TheCorridorWidensFromTheIconToThePanelAndTheHeading
         (std::vector<std::size_t>{1, 3, 0, 2}));
 }
 
+// The previews stand beside the opaque part of the icon's picture as it is drawn in the
+// icon: a picture fitted into the icon, scanned at 64 x 64.
+TEST(WindowPreviewArtworkTest, TheArtworkIsTheOpaquePartOfThePictureAsDrawnInTheIcon) {
+    const Rect icon{100, 200, 64, 64};
+    const auto picture = [](int w, int h, QRect opaque) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = opaque.top(); y <= opaque.bottom(); ++y)
+            for (int x = opaque.left(); x <= opaque.right(); ++x) image.setPixelColor(x, y, Qt::red);
+        return image;
+    };
+    struct Case {
+        const char* what;
+        QImage image;
+        double inset;
+        Rect expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no picture", QImage(), 0, icon},
+             {"nothing opaque", picture(64, 64, QRect()), 0, icon},
+             {"opaque all over", picture(64, 64, QRect(0, 0, 64, 64)), 0, icon},
+             // Rows from the top of the picture; y up on the screen.
+             {"the lower half", picture(64, 64, QRect(0, 32, 64, 32)), 0, {100, 200, 64, 32}},
+             {"a centred square", picture(128, 128, QRect(32, 32, 64, 64)), 0, {116, 216, 32, 32}},
+             {"a wide picture", picture(128, 64, QRect(0, 0, 128, 64)), 0, {100, 216, 64, 32}},
+             {"inset by a quarter", picture(64, 64, QRect(0, 0, 64, 64)), 0.25, {116, 216, 32, 32}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const Rect found = Controller::artworkFrame(c.image, icon, c.inset);
+        EXPECT_NEAR(found.x, c.expected.x, 0.01);
+        EXPECT_NEAR(found.y, c.expected.y, 0.01);
+        EXPECT_NEAR(found.w, c.expected.w, 0.01);
+        EXPECT_NEAR(found.h, c.expected.h, 0.01);
+    }
+}
+
 // The controller over the simulated desktop's window capture, on a manual clock, with
 // the capture queue run inline: a hovered icon at the bottom of a 1920 x 1080 display.
 class WindowPreviewControllerTest : public ::testing::Test {
@@ -175,6 +211,7 @@ protected:
     std::vector<Controller::Opened> raised;
     std::string instance = "42/1000";
     int hideNames = 0;
+    DockNamePreviews::Reach reach;
     std::unique_ptr<Controller> controller;
 
     WindowPreviewControllerTest() {
@@ -207,7 +244,7 @@ protected:
     }
 
     void hover(const std::string& key = "dock/app") {
-        controller->hovered(key, pid, icon, Edge::bottom, [this] { ++hideNames; });
+        controller->hovered(key, pid, icon, Edge::bottom, reach, [this] { ++hideNames; });
     }
 
     std::vector<std::uint32_t> captured() const {
@@ -421,7 +458,7 @@ TEST_F(WindowPreviewControllerTest, ThePanelHoldsTheAimAcrossANeighbourForAtMost
     // The pointer rests low on the icon, then heads up and right toward the panel, over
     // the next icon and outside the band between icon and panel.
     pointer = {962, 60};
-    controller->hovered("dock/app", pid, icon, Edge::bottom, {});
+    controller->hovered("dock/app", pid, icon, Edge::bottom, {}, {});
     pointer = {975, 65};
     int retries = 0;
     EXPECT_TRUE(controller->holdsAim("dock/next", [&] { ++retries; }));
@@ -434,11 +471,55 @@ TEST_F(WindowPreviewControllerTest, ThePanelHoldsTheAimAcrossANeighbourForAtMost
     EXPECT_FALSE(controller->holdsAim("dock/next", [&] { ++retries; })) << "after 0.3 s it lets go";
     // Turning away lets go at once.
     pointer = {962, 60};
-    controller->hovered("dock/app", pid, icon, Edge::bottom, {});
+    controller->hovered("dock/app", pid, icon, Edge::bottom, {}, {});
     pointer = {1010, 62};
     EXPECT_FALSE(controller->holdsAim("dock/next", {}));
     pointer = {975, 65};
     EXPECT_FALSE(controller->holdsAim("dock/app", {})) << "its own icon is never held";
+}
+
+// The way from the icon to the open strip starts at the Dock's own frame, which a magnified
+// icon stands out of; and the pointer counts as on the item wherever its strip cell moved,
+// not only on the icon's frame of the hover.
+TEST_F(WindowPreviewControllerTest, TheWayUpStartsAtTheDocksFrameAndTheItemsCellHoldsWhereverItMoved) {
+    addWindow(7, {0, 0, 400, 300});
+    Rect cell{1000, 4, 64, 64};
+    reach.dock = Rect{600, 0, 700, 56};
+    reach.overItem = [&cell](Point p) {
+        return p.x >= cell.minX() && p.x < cell.maxX() && p.y >= cell.minY() && p.y < cell.maxY();
+    };
+    hover();
+    scheduler.advance(0.56);
+    ASSERT_TRUE(controller->panelShown());
+    // Beside the icon's top, above the Dock's: in the band that widens from the Dock's top.
+    const Point beside{icon.minX() - 5, 62};
+    EXPECT_TRUE(controller->holdsDock("dock", beside));
+    pointer = beside;
+    scheduler.advance(1);
+    EXPECT_TRUE(controller->panelShown()) << "on the way up";
+    // The cell moved on under the pointer, off the icon's frame and the way up.
+    pointer = {cell.midX(), cell.midY()};
+    scheduler.advance(1);
+    EXPECT_TRUE(controller->panelShown()) << "on the item's cell";
+    cell = {1200, 4, 64, 64};
+    scheduler.advance(1);
+    EXPECT_FALSE(controller->panelShown()) << "the cell moved away from the pointer";
+}
+
+// The strip opens 10 pt above the opaque part of the icon's picture, not above its frame.
+TEST_F(WindowPreviewControllerTest, TheStripStandsAboveTheOpaquePartOfTheIconsPicture) {
+    addWindow(7, {0, 0, 400, 300});
+    reach.artwork = [] {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = 32; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) image.setPixelColor(x, y, Qt::red);
+        return image;
+    };
+    hover();
+    scheduler.advance(0.56);
+    ASSERT_TRUE(controller->panelShown());
+    EXPECT_DOUBLE_EQ(controller->panelFrame()->minY(), icon.minY() + icon.h / 2 + Controller::panelGap);
 }
 
 TEST_F(WindowPreviewControllerTest, ALabelLeavingStopsOnlyTheCaptureOfAShownStrip) {

@@ -266,6 +266,45 @@ TEST_F(BarMenusTest, ABubbleThatCannotTakeTheKeyboardClosesOnEscapeHeardWithoutI
         << ::testing::PrintToString(logged);
 }
 
+// Where the window manager blurs what lies behind a window, a bubble drawn on the desktop
+// asks it to, over its own outline (not the corners of its window); where nothing blurs,
+// it asks nothing and its plate stands nearly opaque.
+TEST_F(BarMenusTest, ABubbleAsksForBlurBehindItsOutlineWhereTheWindowManagerOffersIt) {
+    for (const bool offered : {false, true}) {
+        SCOPED_TRACE(offered);
+        desktop.appearance().set({.compositing = true, .blurBehind = offered});
+        BubbleMenus drawn{BubbleMenuServices{scheduler,
+                                             nullptr,
+                                             {},
+                                             QtBubbleMenuPanel::measure,
+                                             BarMenus::desktopSurfaces(platform.appearance(), scheduler,
+                                                                       platform.displays()),
+                                             {},
+                                             {}}};
+        auto menu = DockBubbleMenu::make(drawn, DockMenu::make({DockMenuItem::button("Plain", {})}), false);
+        menu->present({300, 400, 0, 0}, std::nullopt, zavorovu::Edge::bottom, {0, 0, 1440, 900}, {});
+        QWidget* panel = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "BubbleMenuPanel" && widget->isVisible()) panel = widget;
+        ASSERT_NE(panel, nullptr);
+        const auto region = desktop.appearance().blurRegion(static_cast<std::uint64_t>(panel->winId()));
+        if (!offered) {
+            EXPECT_TRUE(region.empty());
+        } else {
+            const auto inside = [&](int x, int y) {
+                return std::any_of(region.begin(), region.end(), [&](const platform::WindowRegionRect& r) {
+                    return QRect(r.x, r.y, r.w, r.h).contains(QPoint(x, y));
+                });
+            };
+            const QRect window = panel->rect();
+            EXPECT_TRUE(inside(window.center().x(), window.center().y() - 4)) << "behind the rows";
+            EXPECT_FALSE(inside(0, 0)) << "outside the rounded corner";
+            EXPECT_FALSE(inside(window.right(), window.bottom())) << "beside the tail";
+        }
+        menu->dismiss("test");
+    }
+}
+
 // The rows of a bubble drawn on the desktop, as assistive technologies read them.
 TEST_F(BarMenusTest, TheBubblesRowsAreMenuItemsWithTheirTitlesMarksAndStates) {
     std::vector<std::string> chosen;

@@ -14,6 +14,7 @@
 
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 #include "ZavoRovu/foundation/Url.h"
 
 namespace veskadock {
@@ -144,9 +145,9 @@ TEST_F(FreedesktopTrashTest, MovesTheFolderBesideItsInfo) {
     EXPECT_FALSE(std::filesystem::exists(path("data/Wharf line")));
     EXPECT_TRUE(std::filesystem::exists(path("Trash/files/Wharf line/config.json")));
     EXPECT_EQ(read("Trash/info/Wharf line.trashinfo"),
-              "[Trash Info]\nPath=" + FreedesktopTrash::encodedPath(path("data/Wharf line")) +
+              "[Trash Info]\nPath=" + zavorovu::percentEncodedPath(path("data/Wharf line")) +
                   "\nDeletionDate=2026-12-27T04:05:06\n");
-    EXPECT_EQ(FreedesktopTrash::encodedPath("/a b/ü%"), "/a%20b/%C3%BC%25");
+    EXPECT_EQ(zavorovu::percentEncodedPath("/a b/ü%"), "/a%20b/%C3%BC%25");
 
     // A second item of that name gets a name of its own.
     std::filesystem::create_directories(path("data/Wharf line"));
@@ -249,7 +250,7 @@ TEST_F(FreedesktopTrashTest, ANameTooLongForTheInfoFileGoesUnderAShorterOne) {
         EXPECT_TRUE(entry.starts_with(std::string(150, 'n')));
         EXPECT_NE(entry.find(".txt"), std::string::npos) << "the extension stays";
         const std::string text = read(info);
-        const std::string pathLine = "\nPath=" + FreedesktopTrash::encodedPath(path("data/" + name)) + "\n";
+        const std::string pathLine = "\nPath=" + zavorovu::percentEncodedPath(path("data/" + name)) + "\n";
         EXPECT_NE(text.find(pathLine), std::string::npos) << text;
         const std::size_t start = text.find("Path=") + 5;
         EXPECT_EQ(zavorovu::percentDecoded(text.substr(start, text.find('\n', start) - start)), path("data/" + name));

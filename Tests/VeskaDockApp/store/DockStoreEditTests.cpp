@@ -1,6 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,8 +283,16 @@ TEST_F(DockStoreEditTest, CopiedSettingsArePastedOntoOneDockOnly) {
     expectNoChange([&] { store->pasteSettings(dock(1).id); });
 
     store->edit(dock(0).id, [](DockConfig& dock) { dock.style.iconSize = 64; });
-    store->copySettings(dock(0));
+    store->copySettings(dock(0), "display-2");
     EXPECT_EQ(store->message(), L("已复制外观与交互设置。"));
+    // Told beside the Dock it came from, on the menu's display.
+    EXPECT_TRUE(store->messageBesideDock());
+    const auto told = store->windowFeedback().windowOpeningFeedback();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->dock, dock(0).id);
+    EXPECT_EQ(told->message, L("已复制外观与交互设置。"));
+    ASSERT_TRUE(told->origin);
+    EXPECT_EQ(told->origin->display, "display-2");
     ASSERT_TRUE(store->settingsClipboard());
 
     store->mutate([&](AppConfig& config) { config.docks.emplace_back("Dock 3", uuids); });

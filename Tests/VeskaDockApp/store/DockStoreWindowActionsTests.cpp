@@ -49,6 +49,38 @@ TEST_F(DockStoreWindowActionsTest, OnlyTheNewestActionReportsAndASuccessTakesAwa
     EXPECT_EQ(store->windowFeedback().windowActionRequest(), std::nullopt);
 }
 
+// An action asked from a Dock tells its failure in the notice beside that Dock and leaves
+// the settings window away; one asked from nowhere in particular stays a plain message.
+TEST_F(DockStoreWindowActionsTest, AFailureOfAnActionAskedFromADockIsToldBesideIt) {
+    const auto dock = store->config().docks.front().id;
+    const NoticePlace place{dock, "D1"};
+    const auto asked = store->startWindowAction(place);
+    store->reportWindowAction(Report::failed, "Could not raise", asked);
+    EXPECT_EQ(store->message(), "Could not raise");
+    EXPECT_TRUE(store->messageBesideDock());
+    const auto& shown = store->windowFeedback().windowOpeningFeedback();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->dock, dock);
+    EXPECT_EQ(shown->message, "Could not raise");
+    ASSERT_TRUE(shown->origin);
+    EXPECT_EQ(shown->origin->display, "D1");
+
+    // A success afterwards takes the sentence back.
+    store->reportWindowAction(Report::performed, "", store->startWindowAction(place));
+    EXPECT_EQ(store->message(), "");
+
+    const auto plain = store->startWindowAction();
+    store->reportWindowAction(Report::failed, "Could not gather", plain);
+    EXPECT_EQ(store->message(), "Could not gather");
+    EXPECT_FALSE(store->messageBesideDock());
+
+    // A row of an item menu that fails on its own says so beside its Dock too.
+    store->tellBesideDock("The application did not start.", NoticePlace{dock, std::nullopt});
+    EXPECT_TRUE(store->messageBesideDock());
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback()->message, "The application did not start.");
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback()->dock, dock);
+}
+
 using End = DockStore::WindowOpeningEnd;
 
 // A new-window request counts only while it is its key's newest; a cancelled one says

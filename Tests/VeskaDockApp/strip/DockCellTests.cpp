@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "VeskaDockApp/runtime/FakeApplication.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ItemKind.h"
@@ -152,6 +156,15 @@ TEST(DockCell, NamesAndAccessibilityLabels) {
     EXPECT_EQ(calendar.displayName(), "Calendar");
     EXPECT_EQ(calendar.accessibilityLabel(), "Calendar");
     EXPECT_TRUE(calendar.hasName());
+    // A file-manager item goes by the desktop's file manager while it keeps its default name.
+    for (const auto& [name, manager, expected] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Finder", "PCManFM", "PCManFM"},
+             {zavorovu::title(ItemKind::finder), "PCManFM", "PCManFM"},
+             {"Finder", "", "Finder"},
+             {"My Files", "PCManFM", "My Files"}}) {
+        EXPECT_EQ(cellFor(ItemKind::finder, name, "").accessibilityLabel(manager), expected) << name << " / " << manager;
+    }
+    EXPECT_EQ(calendar.accessibilityLabel("PCManFM"), "Calendar");
 }
 
 TEST(DockCell, TheEdgeAndSizesFollowThePlacementOnTheDisplay) {

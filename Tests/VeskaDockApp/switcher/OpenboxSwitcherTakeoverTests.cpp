@@ -115,6 +115,17 @@ TEST(OpenboxSwitcherTakeoverTest, OnlyTheAltTabKeybindsGoAndOnlyTheyComeBack) {
     EXPECT_FALSE(OpenboxSwitcherTakeover::withCyclingBack("not openbox's", cut)) << "no place for them";
 }
 
+// Taking a keybind out can join the text around it into the start of a comment, which
+// then hides the head of a chain and seems to bind the Alt+Tab inside it: the file as the
+// cut left it still takes every keybind back where it was.
+TEST(OpenboxSwitcherTakeoverTest, TheFileAsTheCutLeftItGetsEveryKeybindBack) {
+    const std::string odd =
+        R"(<keyboard><!<keybind key="A-Tab"/>--><keybind key="W-e"> --> <keybind key="A-Tab"/></keybind></keyboard>)";
+    const auto cut = OpenboxSwitcherTakeover::withoutCycling(odd);
+    ASSERT_EQ(cut.removed.size(), 1u);
+    EXPECT_EQ(OpenboxSwitcherTakeover::withCyclingBack(cut.written, cut), odd);
+}
+
 TEST(OpenboxSwitcherTakeoverTest, TheFileIsWrittenThroughItsLinkAndAFailedGiveBackKeepsTheNote) {
     QTemporaryDir directory;
     const std::string folder = directory.path().toStdString();

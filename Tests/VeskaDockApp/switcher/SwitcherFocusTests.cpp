@@ -162,6 +162,27 @@ TEST_F(SwitcherFocusTest, WhatCannotBeFocusedSaysWhy) {
     EXPECT_NE(desktop.workspace().frontmostApplication()->pid(), editor->pid());
 }
 
+// Where Accessibility cannot name windows by number, the window list's window is found by
+// its title and frame, restored and raised, and its application comes forward.
+TEST_F(SwitcherFocusTest, AWindowAccessibilityCannotNameIsRestoredAndRaisedByTheGeneralRaise) {
+    const auto services = std::make_shared<const FrontWindowServices>(FrontWindowServices{
+        context, desktop.accessibility(), desktop.workspace(), desktop.pointer(), {}, {}, {}, &desktop.windowServer()});
+    SwitcherFocus general{context, desktop.workspace(), desktop.accessibility(), desktop.windowServer(),
+                          SwitcherFocus::generalRaise(services)};
+    desktop.minimize(behind);
+    desktop.setWindowNumbersAvailable(false);
+    SwitcherWindow window = card(behind, editor->pid());
+    window.title = "Behind";
+    window.state = SwitcherWindowState::minimized;
+    std::optional<WindowActionResult> result;
+    platform::start(scheduler, test::collect(general.switchTo(window), result));
+    scheduler.advance(5);
+    EXPECT_EQ(result, WindowActionResult::performed());
+    EXPECT_FALSE(desktop.window(behind).minimized);
+    EXPECT_EQ(desktop.workspace().frontmostApplication()->pid(), editor->pid());
+    EXPECT_EQ(frontWindowOf(editor->pid()), behind);
+}
+
 TEST(SwitcherFocusInfo, ACardBecomesTheWindowRecordOfTheRestOfTheApplication) {
     SwitcherWindow window;
     window.id = 7;

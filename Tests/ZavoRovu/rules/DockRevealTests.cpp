@@ -77,3 +77,40 @@ TEST(DockRevealTest, EdgeGutter) {
     EXPECT_FALSE(DockReveal::containsEdgeGutter({1001, 300}, right, kScreen, Edge::right));
     EXPECT_FALSE(DockReveal::containsEdgeGutter({500, 3}, surface, kScreen, Edge::floating));
 }
+
+// The zone's rectangle holds exactly the points of the screen that reveal: a window
+// watching it hears every arrival the pass counts.
+TEST(DockRevealTest, TheZoneRectangleHoldsExactlyTheRevealingPoints) {
+    struct Case {
+        Rect resting;
+        Edge edge;
+        double floating;
+    };
+    const Case cases[] = {{kBottomDock, Edge::bottom, 0},
+                          {{300, 730, 400, 64}, Edge::top, 0},
+                          {kLeftDock, Edge::left, 0},
+                          {{930, 200, 64, 400}, Edge::right, 0},
+                          {{300, 300, 400, 64}, Edge::floating, 30}};
+    for (const Case& c : cases)
+        for (const char* mode : {"edge", "near"})
+            for (const char* area : {"narrow", "standard", "wide"})
+                for (const double minimum : {0.0, 3.0, 20.0}) {
+                    const Rect zone = DockReveal::zone(c.resting, kScreen, c.edge, area, c.floating, mode, minimum);
+                    // Around each side of the zone, on and off it.
+                    const double xs[] = {zone.minX() - 1, zone.minX(), zone.minX() + 1, zone.midX(),
+                                         zone.maxX() - 1, zone.maxX(), zone.maxX() + 1};
+                    const double ys[] = {zone.minY() - 1, zone.minY(), zone.minY() + 1, zone.midY(),
+                                         zone.maxY() - 1, zone.maxY(), zone.maxY() + 1};
+                    for (const double x : xs)
+                        for (const double y : ys) {
+                            if (x < kScreen.minX() || x > kScreen.maxX() || y < kScreen.minY() || y > kScreen.maxY())
+                                continue;
+                            const bool inZone =
+                                x >= zone.minX() && x <= zone.maxX() && y >= zone.minY() && y <= zone.maxY();
+                            ASSERT_EQ(inZone, DockReveal::contains({x, y}, c.resting, kScreen, c.edge, area,
+                                                                   c.floating, mode, minimum))
+                                << static_cast<int>(c.edge) << " " << mode << " " << area << " " << minimum << " at "
+                                << x << "," << y;
+                        }
+                }
+}

@@ -1,0 +1,35 @@
+#include "X11/EndToEndFixture.h"
+#include "X11/EndToEndSwitcherFixture.h"
+
+namespace platform::test {
+namespace {
+
+// What a key types into the switcher's search: a keysym of the old Cyrillic block, as a
+// Russian layout sends it, finds the window of that title, and Return focuses it.
+TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    X11TestClient client("e2e-switcher-search");
+    // Back to front: the one searched for is the last in the strip.
+    const std::uint32_t wanted = client.open("wanted", 480, 320, "Отчёт цеха");
+    client.open("budget", 480, 320, "Budget");
+    const std::uint32_t front = client.open("notes", 480, 320, "Notes");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    ASSERT_TRUE(openSwitcher());
+    // The search stays open without Alt.
+    ASSERT_TRUE(xdotool({"key", "slash"}));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    // The keysym as such, not its Unicode form: xdotool binds a spare key to it.
+    ASSERT_TRUE(xdotool({"key", "Cyrillic_tse"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
+}
+
+}  // namespace
+}  // namespace platform::test
