@@ -221,6 +221,18 @@ protected:
         return shown;
     }
 
+    // The Dock launched beside the client's window, and its item's menu opened and closed
+    // once: where the item's icon is; none when any of it failed.
+    std::optional<Rect> withOneWindow(X11TestClient& ledger) {
+        if (!bus.isRunning()) return std::nullopt;
+        ledger.open("main", 320, 200, "Main");
+        launch();
+        if (HasFatalFailure()) return std::nullopt;
+        const auto at = icon();
+        if (!at || !openedAndClosed(*at, "menu-calm")) return std::nullopt;
+        return at;
+    }
+
     // A right click on the icon, and Escape once the menu shows: the seconds from the click
     // to the menu on the screen; none when it never showed or never closed.
     std::optional<double> openedAndClosed(const Rect& at, const std::string& what) {
@@ -298,14 +310,9 @@ long residentKiB(qint64 pid) {
 // the item's menu no more than its read budget: the menu opens and closes each time, and
 // the Dock's memory stays where it was after the first round.
 TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     const auto ledger = client();
-    ledger->open("main", 320, 200, "Main");
-    launch();
-    if (HasFatalFailure()) return;
-    const auto at = icon();
+    const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
-    ASSERT_TRUE(openedAndClosed(*at, "menu-before"));
     const long before = residentKiB(application.processId());
     std::map<std::string, double> slowest;
     std::vector<long> afterRounds;
@@ -340,14 +347,9 @@ TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMem
 // then sets its title and class 10,000 times a second each: the Dock's menu of the item still
 // opens and closes each time, and the Dock's memory stays where it was.
 TEST_F(ApplicationMenuEndToEndTest, AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     const auto ledger = client();
-    ledger->open("main", 320, 200, "Main");
-    launch();
-    if (HasFatalFailure()) return;
-    const auto at = icon();
+    const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
-    ASSERT_TRUE(openedAndClosed(*at, "menu-calm"));
     const long before = residentKiB(application.processId());
 
     // The names the client gives itself; a title of 4 MiB holds up the window manager

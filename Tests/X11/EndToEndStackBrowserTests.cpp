@@ -750,5 +750,93 @@ TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby)
     terminate();
 }
 
+// A text file dragged from the browser onto Mousepad's text area opens there, as a drag
+// from a file manager does: the editor reads the drag's file addresses with the copy it is
+// offered, and shows the file in a tab named after it. The file stays in the folder.
+// Off until the browser's drag reaches the editor: the same copy-only drag from the helper
+// client's window opens the file there, the browser's opens nothing.
+TEST_F(EndToEndBrowserDragTest, DISABLED_AFileDraggedOntoATextEditorOpensInIt) {
+    veskadock::testing::PrivateSessionBus editorBus;
+    ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
+    const auto browser = openBrowser({"agenda.txt", "c.txt"});
+    ASSERT_TRUE(browser);
+
+    // Mousepad of its own: its settings in memory, its session on the test's bus.
+    const std::string home = directory.path().toStdString() + "/editor-home";
+    std::filesystem::create_directories(home);
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+    environment.insert("GSETTINGS_BACKEND", "memory");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
+    editor.setProcessEnvironment(environment);
+    editor.start("mousepad", {"--disable-server"});
+    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
+    struct Ended {
+        QProcess& process;
+        ~Ended() {
+            process.terminate();
+            if (!process.waitForFinished(10'000)) {
+                process.kill();
+                process.waitForFinished(5'000);
+            }
+        }
+    } ended{editor};
+    std::vector<xcb_window_t> windows;
+    ASSERT_TRUE(eventually(
+        "editor-window", [&] { return !(windows = windowsOfClass("Mousepad")).empty(); }, 20));
+    // The client window: the one the window manager lists.
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const x11::ClientWindow& client : desktop.clientWindows().windows())
+            if (client.pid == editor.processId()) window = client.id;
+        return window != XCB_WINDOW_NONE;
+    }));
+    XcbConnection& connection = desktop.connection();
+    connection.sendRootMessage(window, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
+                               1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
+                                   XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
+                               40, 40, 500, 400);
+    connection.flush();
+    std::optional<Rect> frame;
+    ASSERT_TRUE(eventually("editor-placed", [&] {
+        frame = frameOnRoot(window);
+        return frame && frame->maxX() < browser->minX() && std::abs(frame->w - 500) < 40;
+    }));
+    const auto titled = [&](const std::string& name) {
+        const auto read = desktop.clientWindows().window(window);
+        return read && read->name.find(name) != std::string::npos;
+    };
+    ASSERT_FALSE(titled("agenda.txt"));
+
+    const zavorovu::Point from = row(*browser, 0);
+    movePointer(from);
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10));
+    button(XCB_BUTTON_PRESS);
+    if (HasFatalFailure()) return;
+    for (int step = 1; step <= 4; ++step) movePointer({from.x + 6 * step, from.y});
+    // The middle of the text area, below the menu and tool bars.
+    const zavorovu::Point onto = screenAt(frame->midX(), frame->minY() + frame->h * 0.6);
+    for (int step = 1; step <= 10; ++step)
+        movePointer({from.x + (onto.x - from.x) * step / 10, from.y + (onto.y - from.y) * step / 10});
+    // Moves over it, each a round trip to the server, so the editor has answered the drag's
+    // position by the release.
+    for (int wiggle = 0; wiggle < 30; ++wiggle) movePointer({onto.x + wiggle % 3, onto.y});
+    screenshot("dragged-over-editor");
+    button(XCB_BUTTON_RELEASE);
+    if (HasFatalFailure()) return;
+    const auto title = [&] {
+        const auto read = desktop.clientWindows().window(window);
+        return read ? read->name : std::string();
+    };
+    EXPECT_TRUE(eventually(
+        "opened-in-the-editor", [&] { return titled("agenda.txt"); }, 15))
+        << "the editor's title: " << title();
+    screenshot("opened-in-the-editor");
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"agenda.txt", "c.txt"})) << "nothing left the folder";
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

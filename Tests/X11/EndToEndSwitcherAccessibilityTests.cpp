@@ -1,46 +1,17 @@
 #include "X11/EndToEndFixture.h"
 #include "X11/EndToEndSwitcherFixture.h"
+#include "X11/X11AccessibilityBus.h"
 
 namespace platform::test {
 namespace {
 
-// A session bus of the test's own starts the accessibility bus, as a desktop session does,
-// without the display: nothing of it is left on the root window. The selected card is
-// read through AT-SPI, as a screen reader reads it.
+// The selected card is read through AT-SPI, as a screen reader reads it.
 class EndToEndSwitcherAccessibilityTest : public EndToEndSwitcherTest {
 protected:
-    EndToEndSwitcherAccessibilityTest() {
-        QProcessEnvironment environment = variables();
-        environment.remove("DISPLAY");
-        // The bus finds the accessibility bus's service among the system's data.
-        environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/share");
-        bus.setProcessEnvironment(environment);
-        bus.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-        if (!bus.waitForStarted(10000) || !waitUntil([&] { return bus.canReadLine(); }, 10)) return;
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        reader = variables(address);
-        reader.remove("DISPLAY");
-        reader.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS"));
-    }
-    ~EndToEndSwitcherAccessibilityTest() override {
-        // The accessibility bus and its registry are processes of the run, ended with it.
-        endApplication(application);
-        bus.kill();
-        bus.waitForFinished(5000);
-    }
+    ~EndToEndSwitcherAccessibilityTest() override { endApplication(application); }
 
-    // The accessibility bus, started before the application so that it joins at once.
-    bool accessibilityBus() {
-        QProcess ask;
-        ask.setProcessEnvironment(reader);
-        ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.a11y.Bus.GetAddress"});
-        return ask.waitForFinished(10000) && ask.exitCode() == 0;
-    }
     void launchWithAccessibility() {
-        QProcessEnvironment environment = variables(address);
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        application.setProcessEnvironment(environment);
+        application.setProcessEnvironment(accessibility.application());
         application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
         ASSERT_TRUE(application.waitForStarted(10000));
     }
@@ -73,23 +44,16 @@ for application in pyatspi.Registry.getDesktop(0):
                 sys.exit(0)
 sys.exit(1)
 )";
-        QProcess python;
-        python.setProcessEnvironment(reader);
-        // The system's interpreter: the AT-SPI bindings are its packages.
-        python.start("/usr/bin/python3", {"-c", script, QString::number(application.processId())});
-        if (!python.waitForFinished(20000) || python.exitCode() != 0) return {};
-        return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString();
+        return accessibility.run(script, {QString::number(application.processId())}).value_or(std::string());
     }
 
-    QProcess bus;
-    QString address;
-    QProcessEnvironment reader;
+    AccessibilityBus accessibility{[this](const QString& address) { return variables(address); }};
 };
 
 TEST_F(EndToEndSwitcherAccessibilityTest, TheSelectedCardIsReadThroughAtSpi) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
-    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
-    ASSERT_TRUE(accessibilityBus()) << "the accessibility bus did not start";
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(accessibility.start()) << "the accessibility bus did not start";
     X11TestClient client("e2e-switcher-reader");
     client.open("behind", 480, 320, "Quarterly ledger");
     const std::uint32_t front = client.open("front", 480, 320, "Letter to the board");

@@ -38,6 +38,18 @@ BoundedRead readBoundedFile(const std::string& path, long long limit) {
     return {BoundedRead::Kind::ok, std::move(bytes), 0};
 }
 
+std::string readFileHead(const std::string& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string bytes(limit, '\0');
+    ssize_t got;
+    do got = ::read(fd, bytes.data(), limit);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
 std::string resolvedPath(const std::string& path) {
     const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
     std::error_code error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform::x11 {
@@ -21,6 +22,10 @@ struct BoundedRead {
 // Opens the file once, without following a link and without waiting on a FIFO, checks
 // what was opened, and reads at most `limit` bytes and one more. Any thread.
 BoundedRead readBoundedFile(const std::string& path, long long limit);
+
+// The first `limit` bytes of a file, or fewer: nothing when it cannot be opened or read.
+// Opened without waiting on a FIFO. Any thread.
+std::string readFileHead(const std::string& path, std::size_t limit);
 
 // The path with "." and ".." taken out and its links resolved as far as it exists.
 std::string resolvedPath(const std::string& path);

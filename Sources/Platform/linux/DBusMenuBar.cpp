@@ -193,30 +193,34 @@ std::optional<QDBusMessage> DBusMenuBar::call(const Element& element, const char
     return reply;
 }
 
-MenuBar::Result<std::vector<MenuBar::Item>> layoutRows(const QDBusMessage& reply, const MenuBar::Element& menu) {
-    using Rows = MenuBar::Result<std::vector<MenuBar::Item>>;
+namespace {
+
+// The layout of a GetLayout reply for the item `id`; none when the reply is not of the
+// layout's shape or is of another item.
+std::optional<Layout> layoutOf(const QDBusMessage& reply, std::int32_t id) {
     const QList<QVariant> answer = reply.arguments();
-    if (reply.signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
-        return Rows::failure(MenuBar::Error::refused);
+    if (reply.signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2) return std::nullopt;
     Layout layout;
-    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != menu.id)
-        return Rows::failure(MenuBar::Error::refused);
+    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != id) return std::nullopt;
+    return layout;
+}
+
+}  // namespace
+
+MenuBar::Result<std::vector<MenuBar::Item>> layoutRows(const QDBusMessage& reply, const MenuBar::Element& menu) {
+    const auto layout = layoutOf(reply, menu.id);
+    if (!layout) return MenuBar::Result<std::vector<MenuBar::Item>>::failure(MenuBar::Error::refused);
     std::vector<MenuBar::Item> rows;
-    for (const Layout& child : layout.children)
+    for (const Layout& child : layout->children)
         if (visible(child)) rows.push_back(itemOf(menu, child));
     return {std::move(rows)};
 }
 
 MenuBar::Result<MenuBar::Item> layoutItem(const QDBusMessage& reply, const MenuBar::Element& element) {
-    using Read = MenuBar::Result<MenuBar::Item>;
-    const QList<QVariant> answer = reply.arguments();
-    if (reply.signature() != QLatin1String("u(ia{sv}av)") || answer.size() != 2)
-        return Read::failure(MenuBar::Error::refused);
-    Layout layout;
-    if (!readLayout(answer[1].value<QDBusArgument>(), layout, 0) || layout.id != element.id)
-        return Read::failure(MenuBar::Error::refused);
-    if (!visible(layout)) return Read::failure(MenuBar::Error::unavailable);
-    return {itemOf(element, layout)};
+    const auto layout = layoutOf(reply, element.id);
+    if (!layout) return MenuBar::Result<MenuBar::Item>::failure(MenuBar::Error::refused);
+    if (!visible(*layout)) return MenuBar::Result<MenuBar::Item>::failure(MenuBar::Error::unavailable);
+    return {itemOf(element, *layout)};
 }
 
 MenuBar::Result<std::vector<MenuBar::Item>> DBusMenuBar::rows(const Element& menu, double timeout) {

@@ -68,6 +68,12 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     view_->grip()->setDisplays(services_.screens);
     view_->strip()->setSources(&services_.runtime, &services_.store);
     view_->strip()->setIndicators([this](const StripCell& cell) { return showsIndicator(cell); });
+    view_->strip()->setAccessibleLabels([this](const StripCell& cell) {
+        const auto found = dockCell(cell.entry);
+        return found && found->item.kind != zavorovu::ItemKind::divider
+                   ? found->accessibilityLabel(services_.fileManagerName)
+                   : std::string();
+    });
     view_->pointerMoved = [this](std::optional<Point> point) {
         if (hover_) hover_->pointerMoved(point);
     };

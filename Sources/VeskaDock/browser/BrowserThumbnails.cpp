@@ -10,9 +10,6 @@
 #include <cctype>
 #include <set>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "Platform/IconProvider.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/BoundedFiles.h"
@@ -124,13 +121,8 @@ QImage BrowserThumbnails::read(const std::string& cacheHome, const std::string& 
 
 std::vector<std::string> BrowserThumbnails::mimeTypesOf(const std::string& path, const std::string& name) {
     // Opened by its bytes: a name that is not UTF-8 is no text to convert.
-    QByteArray head;
-    if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
-        char bytes[4096];
-        const ssize_t got = ::read(fd, bytes, sizeof bytes);
-        if (got > 0) head = QByteArray(bytes, static_cast<qsizetype>(got));
-        ::close(fd);
-    }
+    const std::string bytes = platform::x11::readFileHead(path, 4096);
+    const QByteArray head(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // The name is matched as text: a byte that is none only loses its part in the match.
     const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(QString::fromStdString(name), head);
     std::vector<std::string> names{type.name().toStdString()};

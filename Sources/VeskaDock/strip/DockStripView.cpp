@@ -106,6 +106,26 @@ void DockStripView::setIndicators(std::function<bool(const StripCell&)> shown) {
     repaintAll();
 }
 
+void DockStripView::setAccessibleLabels(std::function<std::string(const StripCell&)> label) {
+    accessibleLabels_ = std::move(label);
+    installSwitcherAccessibility();
+}
+
+std::vector<SwitcherAccessibleElement> DockStripView::accessibleElements() const {
+    std::vector<SwitcherAccessibleElement> elements;
+    if (!accessibleLabels_ || model_->closed()) return elements;
+    for (const StripCellPtr& cell : model_->cells()) {
+        if (cell->hidden || cell->closed) continue;
+        std::string label = accessibleLabels_(*cell);
+        if (label.empty()) continue;
+        const ViewRect& at = cell->presentedRect;
+        elements.push_back({SwitcherAccessibleElement::Role::button, std::move(label), {}, QRectF(at.x, at.y, at.w, at.h)});
+    }
+    return elements;
+}
+
+std::string DockStripView::accessibleName() const { return window()->windowTitle().toStdString(); }
+
 void DockStripView::runVisuals(bool clockOnly) {
     if (!visualPass_ || model_->closed() || !model_->input()) return;
     const DockStripInput& input = *model_->input();

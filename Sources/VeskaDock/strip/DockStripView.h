@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/switcher/SwitcherAccessibility.h"
 #include "VeskaDock/strip/DockCellControls.h"
 #include "VeskaDock/strip/StripModel.h"
 
@@ -29,7 +30,7 @@ class StripVisualPass;
 // runtime model's redraw requests, and runs its pose pass as the view's layout. It sits
 // in the bar's strip slot. With an icon cache it renders each cell's face once and
 // paints the face images where the pose puts them; without one it draws nothing. Main thread.
-class DockStripView final : public QWidget {
+class DockStripView final : public QWidget, public SwitcherAccessibleSource {
     Q_OBJECT
 
 public:
@@ -45,6 +46,11 @@ public:
     void setMinimizedPictures(MinimizedWindowPictures* pictures);
     // Which cells show their running dot; none: no dots.
     void setIndicators(std::function<bool(const StripCell&)> shown);
+    // What a screen reader reads of each cell, as one button each; none, or an empty
+    // label: the cell is not told.
+    void setAccessibleLabels(std::function<std::string(const StripCell&)> label);
+    std::vector<SwitcherAccessibleElement> accessibleElements() const override;
+    std::string accessibleName() const override;
     // The face image of a cell and the rectangle it is painted in (strip coordinates);
     // none when the cell shows nothing.
     static std::optional<QRectF> faceRect(const StripCell& cell);
@@ -92,6 +98,7 @@ private:
     platform::ScopedCancellable picturesObserver_;
     std::unique_ptr<DockCellControls> controls_;
     std::function<bool(const StripCell&)> indicators_;
+    std::function<std::string(const StripCell&)> accessibleLabels_;
 
     // What a cell showed at the last repaint request.
     struct Shown {

@@ -179,7 +179,11 @@ public:
     }
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return QString::fromStdString(L("Switch windows"));
+        if (kind == QAccessible::Name) {
+            const auto* source = dynamic_cast<const SwitcherAccessibleSource*>(widget());
+            const std::string own = source ? source->accessibleName() : std::string();
+            return QString::fromStdString(own.empty() ? L("Switch windows") : own);
+        }
         return QAccessibleWidget::text(kind);
     }
     int childCount() const override { return static_cast<int>(elements().size()); }

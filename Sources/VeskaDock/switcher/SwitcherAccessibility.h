@@ -51,11 +51,13 @@ std::string switcherChipLabel(const SwitcherLayout::Chip& chip);
 std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
                                                                   const SwitcherPanelHits& hits);
 
-// A widget that shows the switcher and names its elements.
+// A widget that shows the switcher, or a Dock's icons, and names its elements.
 class SwitcherAccessibleSource {
 public:
     virtual ~SwitcherAccessibleSource() = default;
     virtual std::vector<SwitcherAccessibleElement> accessibleElements() const = 0;
+    // The container's own name; empty: "Switch windows".
+    virtual std::string accessibleName() const { return {}; }
 };
 
 // Lets the accessibility of Qt find a `SwitcherAccessibleSource` widget as one container

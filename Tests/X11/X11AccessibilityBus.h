@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include "X11/X11Observation.h"
+
+namespace platform::test {
+
+// A session bus of a test's own that starts the accessibility bus, as a desktop session
+// does, without the display: nothing of it is left on the root window. The accessibility
+// bus and its registry are processes of the run, ended with it.
+class AccessibilityBus {
+public:
+    // `variables`: the test's variables for a process on the session bus at that address.
+    explicit AccessibilityBus(std::function<QProcessEnvironment(const QString& address)> variables)
+        : variables_(std::move(variables)) {
+        QProcessEnvironment environment = withSystemData(variables_({}));
+        environment.remove("DISPLAY");
+        bus_.setProcessEnvironment(environment);
+        bus_.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
+        if (!bus_.waitForStarted(10000) || !waitUntil([&] { return bus_.canReadLine(); }, 10)) return;
+        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+        reader_ = withSystemData(variables_(address_));
+        reader_.remove("DISPLAY");
+    }
+    ~AccessibilityBus() {
+        bus_.kill();
+        bus_.waitForFinished(5000);
+    }
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    const QString& address() const { return address_; }
+
+    // Starts the accessibility bus before the application, so that it joins at once.
+    bool start() {
+        QProcess ask;
+        ask.setProcessEnvironment(reader_);
+        ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.a11y.Bus.GetAddress"});
+        return ask.waitForFinished(10000) && ask.exitCode() == 0;
+    }
+
+    // The application's variables, its elements given to the accessibility bus always.
+    QProcessEnvironment application() const {
+        QProcessEnvironment environment = variables_(address_);
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        return environment;
+    }
+
+    // What a Python script using the AT-SPI bindings prints; none when it fails.
+    std::optional<std::string> run(const char* script, const QStringList& arguments) const {
+        QProcess python;
+        python.setProcessEnvironment(reader_);
+        // The system's interpreter: the bindings are its packages.
+        python.start("/usr/bin/python3", QStringList{"-c", script} + arguments);
+        if (!python.waitForFinished(20000) || python.exitCode() != 0) return std::nullopt;
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+private:
+    // The bus finds the accessibility bus's service among the system's data.
+    static QProcessEnvironment withSystemData(QProcessEnvironment environment) {
+        environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/share");
+        return environment;
+    }
+
+    std::function<QProcessEnvironment(const QString&)> variables_;
+    QProcess bus_;
+    QString address_;
+    QProcessEnvironment reader_;
+};
+
+}  // namespace platform::test
