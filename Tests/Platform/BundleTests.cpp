@@ -294,6 +294,10 @@ TEST(ShippedBundleTests, ComposedSentencesEndWithTheirLanguagesFullStop) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.recovery.explanation(), c.english);
 
+    // A count of one reads in the singular.
+    EXPECT_EQ(zavorovu::LF("将 %@ 个项目移到废纸篓？", "1"), "Move 1 item to the Trash?");
+    EXPECT_EQ(zavorovu::LF("将 %@ 个项目移到废纸篓？", "3"), "Move 3 items to the Trash?");
+    EXPECT_EQ(zavorovu::LF("更多：%@ 个项目", "1"), "More: 1 item");
     EXPECT_EQ(zavorovu::LF("移动中断，恢复记录已保留。文件位置：%@。%@", "/a/.veskadock-move-1", "Input/output error"),
               "The move was interrupted; the recovery record was kept. File location: /a/.veskadock-move-1. "
               "Input/output error");

@@ -162,6 +162,9 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
         if (zone && zoneDock(*zone) && zone->environment().reveal) zone->environment().reveal(false);
     };
+    hooks.gapChanged = [this](double length) {
+        if (gapChanged) gapChanged(length);
+    };
     drop_ = std::make_unique<BarFileDrop>(view_.strip()->model(), std::move(hooks));
 
     view_.fileDragMoved = [this](QDropEvent& event, bool entered) {

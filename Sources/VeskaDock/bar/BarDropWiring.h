@@ -31,6 +31,8 @@ public:
     BarDropWiring& operator=(const BarDropWiring&) = delete;
 
     BarFileDrop& drop() { return *drop_; }
+    // The drag's gap opened (its length along the strip) or closed (0).
+    std::function<void(double)> gapChanged;
 
     // Whether an application's desktop entry takes the files: a place for them in its
     // Exec, their types listed, 1 to 128 of them.

@@ -199,6 +199,14 @@ void BarFileDrop::setHover(const std::optional<ItemDrop>& dock, std::optional<Do
 
 void BarFileDrop::removeGap() {
     if (!strip_.dragEntryID && strip_.fileDragInsertion) strip_.showFileInsertion(std::nullopt);
+    tellGap();
+}
+
+void BarFileDrop::tellGap() {
+    const double length = strip_.fileGapLength();
+    if (length == toldGap_) return;
+    toldGap_ = length;
+    if (hooks_.gapChanged) hooks_.gapChanged(length);
 }
 
 void BarFileDrop::setAliasCursor(bool needed) {
@@ -228,6 +236,7 @@ DragOperation BarFileDrop::propose(const BarFileDrag& incoming, zavorovu::Point 
         const std::string owner = found->drop.owner();
         setHover(found->drop, DockFileDropHover::Target{owner, found->preview});
         strip_.showFileInsertion(found->gap);
+        tellGap();
         if (found->drop.resolvedFolderOperation)
             folderProposal_ = std::pair(owner, *found->drop.resolvedFolderOperation);
         else

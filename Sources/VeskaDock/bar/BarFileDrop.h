@@ -87,6 +87,8 @@ public:
         // the drag left it.
         std::function<void()> entered;
         std::function<void()> left;
+        // The drag's gap opened or closed: the room it takes along the strip, 0 when closed.
+        std::function<void(double)> gapChanged;
     };
 
     static constexpr std::size_t maximumFiles = 128;
@@ -138,6 +140,7 @@ private:
     BarFileDrag& adopt(const BarFileDrag& drag);
     void setHover(const std::optional<ItemDrop>& dock, std::optional<DockFileDropHover::Target> target);
     void removeGap();
+    void tellGap();
     void setAliasCursor(bool needed);
 
     StripModel& strip_;
@@ -148,6 +151,7 @@ private:
     std::optional<std::string> forcedOwner_;
     std::optional<std::pair<std::string, zavorovu::FolderDropOperation>> folderProposal_;
     bool aliasCursorNeeded_ = false;
+    double toldGap_ = 0;
 };
 
 }  // namespace veskadock

@@ -158,6 +158,12 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         drops_ = std::make_unique<BarDropWiring>(
             services_.store.fileContext().fs(), *view_, panel_, [this] { return dropZone(); },
             services_.fileManagerDrag);
+    if (drops_)
+        // The window grows with the gap, as it will once the item is in.
+        drops_->gapChanged = [this](double length) {
+            state_.dropGap = length;
+            if (state_.refresh) state_.refresh();
+        };
     motion_ = std::make_unique<BarMotionWiring>(
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
                                   services_.backgroundTest, services_.log},

@@ -194,7 +194,9 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
         return;
     }
     const bool vertical = isVertical(dock, edge);
-    const BarSize size = expandedSize(dock, *info, placement);
+    BarSize size = expandedSize(dock, *info, placement);
+    // A drag's gap widens the bar as the item dropped there will, so that no end icon is cut.
+    if (state.dropGap > 0 && !dock.style.fullWidth) (vertical ? size.height : size.width) += state.dropGap;
     Rect screen = info->visibleFrame;
     if (notch && edge == Edge::top && placement.alignment == 0.5) {
         const auto described = environment_.displays.screen(info->id);

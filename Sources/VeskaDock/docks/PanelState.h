@@ -112,6 +112,8 @@ public:
     platform::ScopedCancellable edgeDwellWork;
     bool fullscreenRevealed = false;
     bool windowOccluded = false;
+    // The length a drag's gap opens between the icons: the bar grows by it while it lasts.
+    double dropGap = 0;
     // Lays this entry out again.
     std::function<void()> refresh;
     // A drag of the whole Dock starts (true) or ends (false).

@@ -174,6 +174,12 @@ void StripModel::dragTick(bool reduce) {
     if (allSettled) dragTimer_ = {};
 }
 
+double StripModel::fileGapLength() const {
+    if (!fileDragInsertion) return 0;
+    const double icon = poseGeometry_ ? poseGeometry_->iconSize : 48;
+    return icon + (input_ ? input_->effectiveStyle().spacing : 0);
+}
+
 void StripModel::showFileInsertion(std::optional<int> index) {
     if (dragEntryID) return;
     if (!index) {
@@ -185,11 +191,11 @@ void StripModel::showFileInsertion(std::optional<int> index) {
     }
     if (index == fileDragInsertion) return;
     fileDragInsertion = index;
-    const double icon = poseGeometry_ ? poseGeometry_->iconSize : 48;
-    const double spacing = input_ ? input_->effectiveStyle().spacing : 0;
-    const double h = (icon + spacing) / 2;
+    // The bar grows by the gap (the coordinator lays it out wider while the gap is open)
+    // and the strip keeps its leading edge: the icons after the gap make its room.
+    const double gap = fileGapLength();
     std::map<std::string, double> targets;
-    for (int i = 0; i < static_cast<int>(cells_.size()); ++i) targets[cells_[i]->entry.id] = i < *index ? -h : h;
+    for (int i = *index; i < static_cast<int>(cells_.size()); ++i) targets[cells_[i]->entry.id] = gap;
     dragTargets = std::move(targets);
     startDragAnimation();
 }

@@ -221,6 +221,9 @@ public:
     std::optional<int> dragInsertion;
     std::map<std::string, double> dragTargets;
     std::optional<int> fileDragInsertion;
+    // The room the file drag's gap takes along the strip: one icon and its spacing; 0
+    // without a gap.
+    double fileGapLength() const;
     std::weak_ptr<StripCell> menuPressedCell;
     bool isShowingLayerPose = false;
     std::optional<InteractionCursorShape> dividerCursor;

@@ -89,6 +89,10 @@ std::string L(std::string_view key) {
 
 std::string LF(std::string_view format, const std::vector<std::string>& arguments) {
     if (const auto resources = installedLocalizationResources()) {
+        // A text with its values filled in may have a translation of its own, as a count
+        // of one has ("1 item" beside "%@ items").
+        if (!arguments.empty())
+            if (auto whole = resources->localizedString(formatTextArguments(format, arguments))) return *whole;
         if (auto translated = resources->localizedString(format)) return formatTextArguments(*translated, arguments);
     }
     return formatTextArguments(format, arguments);

@@ -31,7 +31,9 @@ std::shared_ptr<const LocalizationResources> installedLocalizationResources();
 // composed Chinese text, else the key itself.
 std::string L(std::string_view key);
 
-// A text with values: the string table's format (else the key) with its "%@" and
+// A text with values: the string table's entry for the whole text with its values in
+// place, where there is one (a count of one: "1 item"); else the string table's format
+// (else the key) with its "%@" and
 // "%n$@" conversions filled by the arguments, in order or by number; "%%" is a percent
 // sign. A conversion without its argument, and every other conversion ("%d", "%s",
 // "%1$d"), stays as written. No locale is applied.

@@ -156,6 +156,33 @@ TEST_F(DockCoordinatorTest, ThePanelIsLaidOutForTheDockAsADragPresentsIt) {
     EXPECT_EQ(entry(k).state->expandedFrame, before);
 }
 
+// A drag's gap between the icons widens the bar by its length while it is open, centred as
+// the bar is; a full-width bar has the room already.
+TEST_F(DockCoordinatorTest, TheBarGrowsByTheGapADragHoldsOpen) {
+    start(configWith({[this](DockConfig& d) {
+        d.displayIDs = {"A"};
+        for (const char* name : {"one", "two"})
+            d.items.emplace_back(zavorovu::ItemKind::app, name, std::string("/apps/") + name + ".desktop",
+                                 zavorovu::ItemsMode::separate, uuids);
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    PanelState& state = *entry(k).state;
+    const Rect before = state.expandedFrame;
+    ASSERT_GT(before.w, 0);
+    state.dropGap = 58;
+    ASSERT_TRUE(state.refresh);
+    state.refresh();
+    settle(0.1);
+    EXPECT_EQ(state.expandedFrame.w, before.w + 58);
+    EXPECT_EQ(state.expandedFrame.h, before.h);
+    EXPECT_EQ(state.expandedFrame.midX(), before.midX()) << "it grows on both sides";
+    state.dropGap = 0;
+    state.refresh();
+    settle(0.1);
+    EXPECT_EQ(state.expandedFrame, before) << "the gap closed";
+}
+
 TEST_F(DockCoordinatorTest, ANotchDockThatMovesWhileShownHidesAndShowsAgain) {
     start(configWith({[](DockConfig& d) {
         d.displayIDs = {"A"};

@@ -175,9 +175,10 @@ TEST(StripDrag, AFileDragGap) {
     d.strip->showFileInsertion(std::nullopt);
     EXPECT_EQ(d.frames.runningCount(), 0u) << "no gap shown: nothing to ease back";
     d.strip->showFileInsertion(1);
-    EXPECT_EQ(d.target(0), -24);
-    EXPECT_EQ(d.target(1), 24);
-    EXPECT_EQ(d.target(2), 24);
+    EXPECT_EQ(d.strip->fileGapLength(), 48);
+    EXPECT_EQ(d.target(0), 0) << "the icons before the gap keep their place";
+    EXPECT_EQ(d.target(1), 48);
+    EXPECT_EQ(d.target(2), 48);
     d.settle();
     d.strip->showFileInsertion(std::nullopt);
     EXPECT_TRUE(d.strip->dragTargets.empty());

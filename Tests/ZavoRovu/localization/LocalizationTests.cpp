@@ -17,6 +17,8 @@ protected:
             {"每个 Dock 最多 256 个组件。", "A Dock can hold at most 256 items."},
             {"无法把文件交给 %@：%@", "Couldn’t hand the files to %2$@ (%1$@)"},
             {"保存失败：%@", "Couldn’t save: %@ (%3$@)"},
+            {"将 %@ 个项目移到废纸篓？", "Move %@ items to the Trash?"},
+            {"将 1 个项目移到废纸篓？", "Move 1 item to the Trash?"},
         };
         // A template that would also match the table's key: the table comes first.
         resources->patterns = test::xmlStringDictionary({{"每个 Dock 最多 {} 个组件。", "At most {} items."}});
@@ -40,6 +42,14 @@ TEST_F(LocalizationTests, FormatsUseTheTranslationsNumberedArguments) {
     // The translation asks for an argument the call does not pass: it stays as written.
     EXPECT_EQ(LF("保存失败：%@", "磁盘已满"), "Couldn’t save: 磁盘已满 (%3$@)");
     EXPECT_EQ(LF("文件或应用不存在：%@", "/Applications/x.app"), "文件或应用不存在：/Applications/x.app");
+}
+
+// A count of one has its own words where the table gives them; every other count takes
+// the pattern.
+TEST_F(LocalizationTests, AWholeTextWithItsValuesWinsOverThePattern) {
+    EXPECT_EQ(LF("将 %@ 个项目移到废纸篓？", "1"), "Move 1 item to the Trash?");
+    EXPECT_EQ(LF("将 %@ 个项目移到废纸篓？", "2"), "Move 2 items to the Trash?");
+    EXPECT_EQ(LF("将 %@ 个项目移到废纸篓？", "11"), "Move 11 items to the Trash?");
 }
 
 TEST(TextFormatTests, OnlyTextConversionsAreFilled) {
