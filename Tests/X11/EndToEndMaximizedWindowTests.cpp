@@ -46,36 +46,5 @@ TEST_F(EndToEndTest, AMaximizedWindowOnTheDisplayOfAnInnerEdgeDockLeavesItShown)
     terminate();
 }
 
-// No strut can keep a maximized window clear of a Dock on the edge between two displays:
-// the reservation shrinks it to start 8 points beside the Dock and end at the display's
-// edge, and the Dock stays.
-TEST_F(EndToEndTest, AWindowMaximizedBesideAnInnerEdgeDockIsShrunkClearOfIt) {
-    writeConfig(standardConfig());
-    const std::map<std::string, Rect> frames = expectedFrames(written);
-    movePointer({960, 300});
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
-
-    X11TestClient client(apps[0].first);
-    const std::uint32_t window = client.open("main", 640, 400, "Beside");
-    ASSERT_EQ(client.command("move main " + std::to_string(int(secondRoot.x) + 300) + " 150"), "ok");
-    ASSERT_EQ(client.command("maximize main"), "ok");
-    const double usableLeft = onRoot(frames.at("Side")).maxX() + 8;
-    const auto clearOfTheDock = [&] {
-        const auto now = frameOnRoot(window);
-        return now && std::abs(now->minX() - usableLeft) <= 1 && std::abs(now->maxX() - secondRoot.maxX()) <= 1;
-    };
-    EXPECT_TRUE(eventually("maximized-window-clear-of-the-side-dock", clearOfTheDock))
-        << "spans " << (frameOnRoot(window) ? frameOnRoot(window)->minX() : -1) << " to "
-        << (frameOnRoot(window) ? frameOnRoot(window)->maxX() : -1) << ", the usable part " << usableLeft << " to "
-        << secondRoot.maxX();
-    screenshot("maximized-clear-of-the-side-dock");
-    EXPECT_TRUE(shows(frames.at("Side")));
-
-    terminate();
-}
-
 }  // namespace
 }  // namespace platform::test

@@ -39,11 +39,7 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
                                                              const Context& context, const Ids& ids) {
     std::vector<ReservableWindow> result;
     for (const ClientWindow& client : clients) {
-        if (client.pid <= 0 || !client.mapped) continue;
-        // Of our own windows only the titled ones the window manager decorates (the settings
-        // window): never a Dock, a bubble or a notice.
-        const bool decorated = client.frameExtents.size() == 4 && client.frameExtents[2] > 0;
-        if (client.pid == context.ownPid && !(client.named && decorated)) continue;
+        if (client.pid <= 0 || client.pid == context.ownPid || !client.mapped) continue;
         // A window without a type is normal unless it is transient for another (a dialog).
         const bool normal =
             client.types.empty() ? client.transientFor == 0 : client.types.front() == context.normalType;
@@ -52,7 +48,9 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
         const std::string id = idOf(client.id);
         if (ids && !ids->contains(id)) continue;
         if (context.alive && !context.alive(client.pid)) continue;
-        const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden);
+        const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden) &&
+                              !client.hasState(context.maximizedVertically) &&
+                              !client.hasState(context.maximizedHorizontally);
         result.push_back({id, client.frame, eligible, false});
     }
     return result;
@@ -92,13 +90,7 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
         [weak, completion = std::move(completion)](std::vector<ReservableWindow> windows) {
             auto self = weak.lock();
             if (!self) return completion({});
-            for (ReservableWindow& window : windows) {
-                window.suspended = (*self)->menuOpen(window.id);
-                // Being let out of its maximized state: where it was, until it has its frame.
-                if (const auto was = (*self)->unmaximized_.find(window.id);
-                    was != (*self)->unmaximized_.end() && (*self)->deferred_.contains(window.id))
-                    window.frame = was->second.frame;
-            }
+            for (ReservableWindow& window : windows) window.suspended = (*self)->menuOpen(window.id);
             completion(std::move(windows));
         });
 }
@@ -115,9 +107,6 @@ std::optional<zavorovu::Rect> X11ReservableWindows::frame(const std::string& id)
     if (!client) return std::nullopt;
     const std::vector<ReservableWindow> read = classify({*client}, context(), std::nullopt);
     if (read.empty() || !read.front().eligible) return std::nullopt;
-    // Being let out of its maximized state, it is where it was until it is given its frame.
-    if (const auto was = unmaximized_.find(id); was != unmaximized_.end() && deferred_.contains(id))
-        return was->second.frame;
     return read.front().frame;
 }
 
@@ -128,73 +117,33 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
     if (!client || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.w) ||
         !std::isfinite(frame.h))
         return false;
-    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-    const auto changeState = [&](bool add, bool vertically, bool horizontally) {
-        connection_.sendRootMessage(
-            *window, ewmh->_NET_WM_STATE, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-            vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
-            horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE}, sourcePager);
-    };
-    const auto near = [](const zavorovu::Rect& a, const zavorovu::Rect& b) {
-        return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && std::abs(a.w - b.w) <= 1 &&
-               std::abs(a.h - b.h) <= 1;
-    };
-    if (const auto was = unmaximized_.find(id); was != unmaximized_.end() && near(was->second.frame, frame)) {
-        // Its own frame back: maximized again, as the user left it.
-        changeState(true, was->second.vertically, was->second.horizontally);
-        unmaximized_.erase(was);
-        deferred_.erase(id);
-        connection_.flush();
-        return true;
-    }
-    const bool vertically = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT);
-    const bool horizontally = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
-    if (vertically || horizontally || deferred_.contains(id)) {
-        // The window manager holds a maximized window at the display's size: it is let out
-        // first, and given the frame once it is out, with the decoration it has then.
-        if (vertically || horizontally) {
-            unmaximized_.insert_or_assign(id, Unmaximized{client->frame, vertically, horizontally});
-            changeState(false, vertically, horizontally);
-        }
-        deferred_.insert_or_assign(id, frame);
-        connection_.flush();
-        return true;
-    }
-    moveResize(*client, frame, attribute == Attribute::position, attribute == Attribute::size);
-    return true;
-}
-
-void X11ReservableWindows::moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position,
-                                      bool size) {
     std::uint32_t flags = northWestGravity | (sourcePager << 12);
     std::int32_t x = 0, y = 0, width = 0, height = 0;
-    if (position) {
+    if (attribute == Attribute::position) {
         flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         const auto root = connection_.rootPoint({frame.x, frame.y});
         x = static_cast<std::int32_t>(std::lround(root.x));
         y = static_cast<std::int32_t>(std::lround(root.y));
-    }
-    if (size) {
+    } else {
         // The window manager is given the client's size, without the decoration.
         flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        width = std::max(1, static_cast<std::int32_t>(std::lround(frame.w - (client.frame.w - client.contentFrame.w))));
+        width =
+            std::max(1, static_cast<std::int32_t>(std::lround(frame.w - (client->frame.w - client->contentFrame.w))));
         height =
-            std::max(1, static_cast<std::int32_t>(std::lround(frame.h - (client.frame.h - client.contentFrame.h))));
+            std::max(1, static_cast<std::int32_t>(std::lround(frame.h - (client->frame.h - client->contentFrame.h))));
     }
-    connection_.sendRootMessage(client.id, connection_.ewmh()->_NET_MOVERESIZE_WINDOW, flags,
+    connection_.sendRootMessage(*window, connection_.ewmh()->_NET_MOVERESIZE_WINDOW, flags,
                                 static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                 static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     connection_.flush();
+    return true;
 }
 
 bool X11ReservableWindows::menuOpen(const std::string& id) const {
     const auto window = windowOf(id);
     if (!window) return false;
     const auto client = clients_.window(*window);
-    // The process's start time is read only where a menu names its pid.
-    if (!client || !menus_.namesPid(client->pid)) return false;
-    const auto process = owner(id);
-    return process && menus_.isOpen(*process);
+    return client && menus_.isOpen(client->pid);
 }
 
 std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) const {
@@ -209,11 +158,10 @@ std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) co
 void X11ReservableWindows::observe(Observer observer) {
     observer_ = std::move(observer);
     if (receiver_) return;
-    menus_.start([this](const WindowOwner& process, bool open) {
+    menus_.start([this](std::int32_t pid, bool open) {
         if (!observer_ || !observer_->menus) return;
         std::set<std::string> ids;
-        for (const ClientWindow& window : clients_.windowsOf(process.pid))
-            if (owner(idOf(window.id)) == process) ids.insert(idOf(window.id));
+        for (const ClientWindow& window : clients_.windowsOf(pid)) ids.insert(idOf(window.id));
         observer_->menus(ids, open);
     });
     receiver_ = std::make_unique<QObject>();
@@ -230,21 +178,6 @@ void X11ReservableWindows::observe(Observer observer) {
 }
 
 void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges changes) {
-    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-    // A window being let out of its maximized state passes through the frame it had before
-    // it was maximized: the reservation hears of it only once it has the frame it was given.
-    if (const auto deferred = deferred_.find(idOf(window.id)); deferred != deferred_.end()) {
-        const auto was = unmaximized_.find(idOf(window.id));
-        if (!window.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT) &&
-            !window.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ) &&
-            (was == unmaximized_.end() || window.frame != was->second.frame)) {
-            // Out, with the decoration it has now: the whole frame at once.
-            const zavorovu::Rect frame = deferred->second;
-            deferred_.erase(deferred);
-            moveResize(window, frame, true, true);
-        }
-        return;
-    }
     if (!observer_ || !observer_->changed) return;
     if (changes.intersects(ClientChange::state | ClientChange::desktop | ClientChange::mapping | ClientChange::type)) {
         observer_->changed(std::nullopt);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,15 +26,15 @@ class SerialQueue;
 namespace platform::x11 {
 
 // Other applications' windows for the reservation, over the window tracker. A snapshot
-// reads the managed clients off the main thread: normal windows of live processes (of
-// ours only the titled ones the window manager decorates), mapped on the current desktop, at least 160 x 100 with their
-// decoration; those in full screen or hidden are listed as not eligible. A maximized window is eligible: the window
-// manager keeps it clear of our struts, but a Dock on the edge between two displays has none. Ids are the windows'
-// XIDs. Frames are written as a pager asks the window manager for them (_NET_MOVERESIZE_WINDOW); a maximized window is
-// let out of its maximized state first, and maximized again when it is given back the frame it had. Announcements come
-// from the tracker's signals on the main thread: a window's frame names it, its coming, going, state or mapping asks
-// for a rescan, a desktop switch ends the writes in flight; a drag of the user's is told from the pointer's raw events,
-// and an open menu of a process holds its windows (`X11MenuWindows`).
+// reads the managed clients off the main thread: normal windows of live processes but
+// ours, mapped on the current desktop, at least 160 x 100 with their decoration; those in
+// full screen, hidden or maximized (the window manager keeps them clear of our struts)
+// are listed as not eligible. Ids are the windows' XIDs. Frames are written as a pager
+// asks the window manager for them (_NET_MOVERESIZE_WINDOW). Announcements come from the
+// tracker's signals on the main thread: a window's frame names it, its coming, going,
+// state or mapping asks for a rescan, a desktop switch ends the writes in flight; a drag
+// of the user's is told from the pointer's raw events, and an open menu of a process
+// holds its windows (`X11MenuWindows`).
 class X11ReservableWindows final : public ReservableWindows {
 public:
     static constexpr double minimumWidth = 160;
@@ -77,23 +76,12 @@ public:
 private:
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
-    void moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position, bool size);
 
     ClientWindows& clients_;
     XcbConnection& connection_;
     PointerInput& pointer_;
     SerialQueue& readQueue_;
     std::int32_t ownPid_ = 0;
-    // Windows we let out of their maximized state: the frame they had then and the states
-    // they lose.
-    struct Unmaximized {
-        zavorovu::Rect frame;
-        bool vertically = false;
-        bool horizontally = false;
-    };
-    std::map<std::string, Unmaximized> unmaximized_;
-    // The frames of windows being let out of their maximized state, written once they are.
-    std::map<std::string, zavorovu::Rect> deferred_;
     X11MenuWindows menus_;
     std::optional<Observer> observer_;
     std::unique_ptr<QObject> receiver_;

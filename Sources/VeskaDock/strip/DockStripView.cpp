@@ -108,18 +108,18 @@ void DockStripView::setIndicators(std::function<bool(const StripCell&)> shown) {
 
 void DockStripView::setAccessibleLabels(std::function<std::string(const StripCell&)> label) {
     accessibleLabels_ = std::move(label);
-    installSwitcherAccessibility();
+    installAccessibleSources();
 }
 
-std::vector<SwitcherAccessibleElement> DockStripView::accessibleElements() const {
-    std::vector<SwitcherAccessibleElement> elements;
+std::vector<AccessibleElement> DockStripView::accessibleElements() const {
+    std::vector<AccessibleElement> elements;
     if (!accessibleLabels_ || model_->closed()) return elements;
     for (const StripCellPtr& cell : model_->cells()) {
         if (cell->hidden || cell->closed) continue;
         std::string label = accessibleLabels_(*cell);
         if (label.empty()) continue;
         const ViewRect& at = cell->presentedRect;
-        elements.push_back({SwitcherAccessibleElement::Role::button, std::move(label), {}, QRectF(at.x, at.y, at.w, at.h)});
+        elements.push_back({AccessibleElement::Role::button, std::move(label), {}, QRectF(at.x, at.y, at.w, at.h)});
     }
     return elements;
 }

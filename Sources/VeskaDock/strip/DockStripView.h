@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "Platform/Cancellable.h"
-#include "VeskaDock/switcher/SwitcherAccessibility.h"
+#include "VeskaDock/view/AccessibleSources.h"
 #include "VeskaDock/strip/DockCellControls.h"
 #include "VeskaDock/strip/StripModel.h"
 
@@ -30,7 +30,7 @@ class StripVisualPass;
 // runtime model's redraw requests, and runs its pose pass as the view's layout. It sits
 // in the bar's strip slot. With an icon cache it renders each cell's face once and
 // paints the face images where the pose puts them; without one it draws nothing. Main thread.
-class DockStripView final : public QWidget, public SwitcherAccessibleSource {
+class DockStripView final : public QWidget, public AccessibleSource {
     Q_OBJECT
 
 public:
@@ -49,7 +49,7 @@ public:
     // What a screen reader reads of each cell, as one button each; none, or an empty
     // label: the cell is not told.
     void setAccessibleLabels(std::function<std::string(const StripCell&)> label);
-    std::vector<SwitcherAccessibleElement> accessibleElements() const override;
+    std::vector<AccessibleElement> accessibleElements() const override;
     std::string accessibleName() const override;
     // The face image of a cell and the rectangle it is painted in (strip coordinates);
     // none when the cell shows nothing.

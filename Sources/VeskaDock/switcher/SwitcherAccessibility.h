@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <QRectF>
-
 #include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherState.h"
+#include "VeskaDock/view/AccessibleSources.h"
 
 class QAccessibleEvent;
 class QWidget;
@@ -16,21 +15,6 @@ namespace veskadock {
 
 struct SwitcherPanelHits;
 struct SwitcherViewModel;
-
-// One thing of the switcher a screen reader names: a card, a more-windows cell, a display's
-// tile, the search field, a button of the footer, or a key hint of the header or footer.
-struct SwitcherAccessibleElement {
-    enum class Role { button, searchField, tile, label };
-    Role role = Role::button;
-    std::string name;
-    // The search field's text.
-    std::string value;
-    // In the window's own points.
-    QRectF frame;
-    bool selected = false;
-
-    friend bool operator==(const SwitcherAccessibleElement&, const SwitcherAccessibleElement&) = default;
-};
 
 // The title, the application and the state's word, joined by ", " without the empty ones.
 std::string switcherCardLabel(const SwitcherWindow& window);
@@ -48,21 +32,8 @@ std::string switcherChipLabel(const SwitcherLayout::Chip& chip);
 // What a paint of `model` that landed at `hits` offers a screen reader, in reading order:
 // the search field, the header's hints, the displays' tiles, the cards in the order of the
 // items, the footer's key hints and buttons.
-std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
+std::vector<AccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
                                                                   const SwitcherPanelHits& hits);
-
-// A widget that shows the switcher, or a Dock's icons, and names its elements.
-class SwitcherAccessibleSource {
-public:
-    virtual ~SwitcherAccessibleSource() = default;
-    virtual std::vector<SwitcherAccessibleElement> accessibleElements() const = 0;
-    // The container's own name; empty: "Switch windows".
-    virtual std::string accessibleName() const { return {}; }
-};
-
-// Lets the accessibility of Qt find a `SwitcherAccessibleSource` widget as one container
-// labelled "Switch windows" with its elements as children. Once per process is enough.
-void installSwitcherAccessibility();
 
 // Tells a screen reader that the selection is now on `window`'s selected card: focus and
 // selection move to it. Nothing when no card is selected. The events go to `send`, or

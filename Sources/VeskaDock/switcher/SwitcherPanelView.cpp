@@ -34,12 +34,12 @@ namespace veskadock {
 
 using namespace switcherpaint;
 
-class SwitcherPanelView::Window final : public QWidget, public SwitcherAccessibleSource {
+class SwitcherPanelView::Window final : public QWidget, public AccessibleSource {
 public:
     Window()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
-        installSwitcherAccessibility();
+        installAccessibleSources();
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -59,7 +59,7 @@ public:
     std::optional<std::string> announced;
     std::function<void(QAccessibleEvent*)> accessibilityUpdates;
 
-    std::vector<SwitcherAccessibleElement> accessibleElements() const override {
+    std::vector<AccessibleElement> accessibleElements() const override {
         return switcherAccessibleElements(model, hits);
     }
 

@@ -102,7 +102,7 @@ TEST_F(SwitcherWindowTest, TheWindowIsOneContainerOfCardsThatSayWhichIsSelected)
     panel.show(shown, left);
     QAccessibleInterface* window = shownAs(shown);
     ASSERT_NE(window, nullptr);
-    const auto* source = dynamic_cast<const SwitcherAccessibleSource*>(panel.window());
+    const auto* source = dynamic_cast<const AccessibleSource*>(panel.window());
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(static_cast<int>(source->accessibleElements().size()), window->childCount());
     EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Switch windows");
