@@ -248,7 +248,10 @@ protected:
             const int x = horizontal ? along : across, y = horizontal ? across : along;
             if (x < 0 || y < 0 || x >= after.width() || y >= after.height()) return false;
             const QColor a = after.pixelColor(x, y), b = before.pixelColor(x, y);
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 24;
+            // The bubble's light plate only: the icon under an open menu dims as well, and its
+            // darker pixels along the band are no part of the tail.
+            return qGray(a.rgb()) >= 150 &&
+                   std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 24;
         };
         std::optional<double> tip;
         for (int depth = 0; depth < band; ++depth) {
