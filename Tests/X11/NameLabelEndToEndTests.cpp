@@ -336,9 +336,6 @@ private:
     std::vector<Seen> seen_;
 };
 
-// The label comes and goes with a fade: shown again after it went, it is mapped
-// transparent and rises to full opacity; leaving the icon, its opacity falls before the
-// window goes. It belongs to its Dock's window.
 // The file-manager item is named after the desktop's own file manager, which the MIME
 // cache beside the entries names when no mimeapps.list does.
 TEST_F(NameLabelEndToEndTest, TheFileManagerItemGoesByTheDesktopsFileManager) {
@@ -356,10 +353,10 @@ TEST_F(NameLabelEndToEndTest, TheFileManagerItemGoesByTheDesktopsFileManager) {
     screenshot("file-manager-named");
 }
 
-// Off until the label shown again is mended: the application raises its opacity step by step
-// then, but no change of _NET_WM_WINDOW_OPACITY reaches the label's window after it is mapped
-// again, and the label stays at the opacity it faded out to.
-TEST_F(NameLabelEndToEndTest, DISABLED_TheLabelFadesInAndOutAndBelongsToItsDock) {
+// The label comes and goes with a fade: shown again after it went, it is mapped
+// transparent and rises to full opacity; leaving the icon, its opacity falls before the
+// window goes. It belongs to its Dock's window.
+TEST_F(NameLabelEndToEndTest, TheLabelFadesInAndOutAndBelongsToItsDock) {
     writeConfig();
     launch();
     if (HasFatalFailure()) return;

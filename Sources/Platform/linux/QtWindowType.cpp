@@ -56,6 +56,11 @@ void setTransientFor(QWindow& window, std::uint32_t owner) {
     xcb_flush(connection);
 }
 
+void sendPendingRequests() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) xcb_flush(x11->connection());
+}
+
 void takeInputFocus(QWindow& window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection() || !window.isVisible()) return;

@@ -22,6 +22,12 @@ inline void markAsNotification(QWindow& window) { setWindowRole(window, WindowRo
 // manager keeps the two together; 0 takes the name away. Nothing off X11.
 void setTransientFor(QWindow& window, std::uint32_t owner);
 
+// Sends the requests Qt's own connection holds. Qt buffers some writes to a window (its
+// opacity among them) and sends them only with its next paint, round trip or event read,
+// so a fade of a window that is drawn once and hears nothing would never reach the
+// server. Nothing off X11.
+void sendPendingRequests();
+
 // Gives the keyboard to a shown window of ours that the window manager does not manage
 // (override-redirect): no window manager hands it back once it left, and Qt's own request
 // carries the time of its last event, which loses to any later change. Nothing off X11.

@@ -224,7 +224,10 @@ void DockNameLabel::setFrame(const zavorovu::Rect& frame) {
 
 void DockNameLabel::setAlpha(double alpha) {
     alpha_ = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
-    if (composited_) view_->setWindowOpacity(alpha_);
+    if (composited_) {
+        view_->setWindowOpacity(alpha_);
+        platform::x11::sendPendingRequests();
+    }
     updateMapping();
 }
 
