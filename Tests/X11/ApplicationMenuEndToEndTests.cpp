@@ -164,9 +164,7 @@ protected:
             if (!eventually(what, [&] { return bubbles().size() == 1; })) return std::nullopt;
             read = waitUntil([&] { return reads(client) >= before + 3; }, 3);
             if (read) break;
-            press({keys::escape});
-            if (::testing::Test::HasFatalFailure() || !waitUntil([&] { return bubbles().empty(); }, 10))
-                return std::nullopt;
+            if (!closed(what + "-closed")) return std::nullopt;
         }
         if (!read) {
             ADD_FAILURE() << what << ": the application's menus were never read in time";
@@ -212,10 +210,16 @@ protected:
         EXPECT_TRUE(connection.sync());
         if (!eventually(what, [&] { return bubbles().size() == 1; })) return std::nullopt;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        constexpr xcb_keysym_t escape = 0xff1b;
-        press({escape});
-        if (!eventually(what + "-closed", [&] { return bubbles().empty(); })) return std::nullopt;
+        if (!closed(what + "-closed")) return std::nullopt;
         return seconds;
+    }
+
+    // Escape closes the open menu. The menu maps before it grabs the keyboard, and a key sent
+    // between the two goes to another window: it is pressed once the menu holds the keys.
+    bool closed(const std::string& what) {
+        if (!eventually(what + "-keyboard", [&] { return keyboardHeldElsewhere(desktop.connection()); })) return false;
+        press({keys::escape});
+        return !::testing::Test::HasFatalFailure() && eventually(what, [&] { return bubbles().empty(); });
     }
 
     Rect primaryRoot{0, 0, 1920, 1080};
@@ -268,9 +272,7 @@ long residentKiB(qint64 pid) {
 // that never come or are of other signatures, LayoutUpdated 10,000 times a second) costs
 // the item's menu no more than its read budget: the menu opens and closes each time, and
 // the Dock's memory stays where it was after the first round.
-// Off until its failure under full load is found: on the third of three runs beside a CPU
-// load, the menu with a silent exporter did not open and close within the test's wait.
-TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
+TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
@@ -307,8 +309,11 @@ TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsable
 // A client whose window names itself with 4 MiB and has a WM_CLASS without its NULs, and
 // then sets its title and class 10,000 times a second each: the Dock's menu of the item still
 // opens and closes each time, and the Dock's memory stays where it was.
-// Off with the hostile exporter's test: run right after that one failed under full load,
-// the item's icon was not found drawn at the start.
+// Off until a fault under full load is found: beside `stress-ng --cpu 15`, about one run in
+// five, a second "Ledger" icon shows in the running applications' group while the client
+// churns (the client runs one window, and the Dock's application list still tracks its
+// process once), the Dock widens, and the right click at the icon's first place opens no
+// menu within the wait.
 TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
