@@ -79,6 +79,9 @@ protected:
         EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
         EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
         std::filesystem::create_directories(home());
+        // Away from every Dock: a pointer an earlier test left on an icon magnifies the Dock
+        // as it comes up, and the icons would be found where the magnification put them.
+        pointerTo(primaryRoot.midX(), primaryRoot.midY());
     }
 
     Rect display(const Dock& dock) const { return std::string(dock.display) == "DUMMY0" ? primaryRoot : secondRoot; }
