@@ -15,14 +15,7 @@ TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
     const std::uint32_t front = client.open("notes", 480, 320, "Notes");
     ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
 
-    launch();
-    ASSERT_TRUE(eventually(
-        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
-    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(openSwitcher());
-    // The search stays open without Alt.
-    ASSERT_TRUE(xdotool({"key", "slash"}));
-    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
     // The keysym as such, not its Unicode form: xdotool binds a spare key to it.
     ASSERT_TRUE(xdotool({"key", "Cyrillic_tse"}));
     ASSERT_TRUE(xdotool({"key", "Return"}));
@@ -43,13 +36,7 @@ TEST_F(EndToEndSwitcherTest, APasteAndALetterTypedAtTheCaretFindTheWindow) {
     ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
     ASSERT_EQ(client.command("copy uarterly"), "copied");
 
-    launch();
-    ASSERT_TRUE(eventually(
-        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
-    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(openSwitcher());
-    ASSERT_TRUE(xdotool({"key", "slash"}));
-    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
     ASSERT_TRUE(xdotool({"key", "ctrl+v", "Home", "Q"}));
     screenshot("pasted");
     ASSERT_TRUE(xdotool({"key", "Return"}));
