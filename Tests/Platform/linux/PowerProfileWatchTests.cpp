@@ -41,12 +41,6 @@ void announce(QDBusConnection& connection, const QString& profile) {
     ASSERT_TRUE(connection.send(signal));
 }
 
-void roundTrip(QDBusConnection& connection) {
-    const auto reply = connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                      "org.freedesktop.DBus", "GetId"));
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-}
-
 TEST(PowerProfileWatch, FollowsTheDaemonsProfileFromItsOwnerAloneAndAsksOnlyWhenItMust) {
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
@@ -55,7 +49,7 @@ TEST(PowerProfileWatch, FollowsTheDaemonsProfileFromItsOwnerAloneAndAsksOnlyWhen
     auto ours = bus.connect("ours");
     PowerProfileWatch watch(ours);
     ASSERT_TRUE(watch.isListening());
-    roundTrip(ours);
+    ASSERT_TRUE(roundTrip(ours));
     EXPECT_FALSE(watch.powerSaver()) << "without the daemon there is no profile";
 
     // The daemon starting later is asked once.
@@ -74,8 +68,8 @@ TEST(PowerProfileWatch, FollowsTheDaemonsProfileFromItsOwnerAloneAndAsksOnlyWhen
     announce(impostor, "power-saver");
     // Once the bus answered both, the impostor's signal reached our connection; the
     // events it posted are handled below.
-    roundTrip(impostor);
-    roundTrip(ours);
+    ASSERT_TRUE(roundTrip(impostor));
+    ASSERT_TRUE(roundTrip(ours));
     QCoreApplication::processEvents();
     EXPECT_FALSE(watch.powerSaver()) << "a signal from a connection that does not own the name was heard";
     EXPECT_EQ(daemon.gets, 1);
