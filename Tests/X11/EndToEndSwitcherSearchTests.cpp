@@ -1,55 +1,41 @@
 #include "X11/EndToEndFixture.h"
 #include "X11/EndToEndSwitcherFixture.h"
 
-#include <algorithm>
-#include <optional>
-#include <vector>
-
-#define XK_CYRILLIC
-#include <X11/keysym.h>
-
 namespace platform::test {
 namespace {
 
-// A keysym on a key the keyboard leaves empty, for as long as it lives: xdotool then
-// presses that key, rather than binding a spare one around each press and unbinding it
-// before a busy application has read the key's symbol.
-class SpareKey {
+// A keysym bound to a spare keycode for as long as it lives, as a layout that has it
+// binds it. xdotool would otherwise bind one only for the moment of its key and take it
+// back at once: a program that reads the key's symbols a little later, as the switcher
+// does, finds none.
+class BoundKeysym {
 public:
-    SpareKey(x11::XcbConnection& connection, xcb_keysym_t keysym) : connection_(connection) {
-        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-        if (!mapping) return;
-        width_ = mapping->keysyms_per_keycode;
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        for (int code = count - 1; code >= 0 && !code_; --code)
-            if (std::all_of(symbols + code * width_, symbols + (code + 1) * width_,
-                            [](xcb_keysym_t symbol) { return symbol == 0; }))
-                code_ = static_cast<xcb_keycode_t>(setup->min_keycode + code);
-        if (code_) write(keysym);
+    explicit BoundKeysym(const QString& keysym) {
+        QProcess table;
+        table.start("xmodmap", {"-pke"});
+        if (!table.waitForFinished(10000)) return;
+        for (const QString& line : QString::fromUtf8(table.readAllStandardOutput()).split('\n')) {
+            const QStringList words = line.simplified().split(' ');
+            if (words.size() == 3 && words[0] == "keycode" && words[2] == "=") keycode_ = words[1];
+        }
+        if (!keycode_.isEmpty() && QProcess::execute("xmodmap", {"-e", "keycode " + keycode_ + " = " + keysym}) != 0)
+            keycode_.clear();
     }
-    ~SpareKey() {
-        if (code_) write(0);
+    ~BoundKeysym() {
+        if (!keycode_.isEmpty()) QProcess::execute("xmodmap", {"-e", "keycode " + keycode_ + " ="});
     }
-    bool bound() const { return code_.has_value(); }
+    bool isBound() const { return !keycode_.isEmpty(); }
 
 private:
-    void write(xcb_keysym_t keysym) {
-        std::vector<xcb_keysym_t> row(width_, keysym);
-        xcb_change_keyboard_mapping(connection_.raw(), 1, *code_, width_, row.data());
-        connection_.sync();
-    }
-    x11::XcbConnection& connection_;
-    std::uint8_t width_ = 0;
-    std::optional<xcb_keycode_t> code_;
+    QString keycode_;
 };
 
 // What a key types into the switcher's search: a keysym of the old Cyrillic block, as a
 // Russian layout sends it, finds the window of that title, and Return focuses it.
 TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    const BoundKeysym tse("Cyrillic_tse");
+    ASSERT_TRUE(tse.isBound()) << "no spare keycode";
     X11TestClient client("e2e-switcher-search");
     // Back to front: the one searched for is the last in the strip.
     const std::uint32_t wanted = client.open("wanted", 480, 320, "Отчёт цеха");
@@ -57,8 +43,6 @@ TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
     const std::uint32_t front = client.open("notes", 480, 320, "Notes");
     ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
 
-    const SpareKey tse(desktop.connection(), XK_Cyrillic_tse);
-    ASSERT_TRUE(tse.bound());
     ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
     // The keysym as such, not its Unicode form.
     ASSERT_TRUE(xdotool({"key", "Cyrillic_tse"}));
