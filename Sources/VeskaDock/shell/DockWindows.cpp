@@ -33,7 +33,6 @@ public:
           applicationsFor_(std::move(applicationsFor)),
           sharing_([](const std::vector<std::string>& argv) { return platform::x11::startDetachedProcess(argv, {}); },
                    nearby, [&store = services.store](const std::string& message) { store.setMessage(message); }),
-          thumbnailer_(QDBusConnection::sessionBus(), services.scheduler),
           shelf_(services.scheduler) {
         // The file verbs run on the one file queue; without one the menu offers only Open.
         if (services.fileQueue)
@@ -89,7 +88,11 @@ public:
             made.pointer = &platform.pointerInput();
             made.thumbnailQueue = &shelf_.thumbnails();
             made.thumbnailCache = thumbnailCache();
-            made.thumbnailer = &thumbnailer_;
+            // Asked for by the first browser: the service's signals are subscribed to on the
+            // session bus, round trips that the start need not wait for.
+            if (!thumbnailer_)
+                thumbnailer_ = std::make_unique<DBusThumbnailer>(QDBusConnection::sessionBus(), services_.scheduler);
+            made.thumbnailer = thumbnailer_.get();
             made.bus = &platform.applicationBus();
             made.sharing = &sharing_;
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
@@ -128,7 +131,7 @@ private:
     std::unique_ptr<FileActions> actions_;
     std::unique_ptr<QtPasteboard> pasteboard_;
     DesktopShareService sharing_;
-    DBusThumbnailer thumbnailer_;
+    std::unique_ptr<DBusThumbnailer> thumbnailer_;
     // After the file verbs, the clipboard, the sharing and the thumbnailer: its browsers go first.
     StackBrowserShelf shelf_;
     QPointer<StackBrowserView> open_;
