@@ -702,6 +702,40 @@ inline int columnRun(XcbConnection& connection, QPoint through, QColor colour, i
     return colourRun(column, QPoint(0, through.y() - top), colour, true);
 }
 
+inline constexpr xcb_keysym_t shiftLeft = 0xffe1, controlLeft = 0xffe3, altLeft = 0xffe9;
+
+// A click (or a drag) with modifier keys held, as the keyboard would hold them.
+inline void clickHolding(XcbConnection& connection, const std::vector<xcb_keysym_t>& keys,
+                         const std::function<void()>& click) {
+    std::vector<xcb_keycode_t> codes;
+    for (const xcb_keysym_t keysym : keys) {
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        codes.push_back(*code);
+    }
+    for (const xcb_keycode_t code : codes)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    click();
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+}
+
+// Whether another client holds Alt with the left button on the root window: a grab of
+// it there fails, and one that succeeds is given back at once.
+inline bool altClicksHeldOnRoot(XcbConnection& connection) {
+    const auto cookie = xcb_grab_button_checked(connection.raw(), 0, connection.root(), XCB_EVENT_MASK_BUTTON_PRESS,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                                                XCB_CURSOR_NONE, XCB_BUTTON_INDEX_1, XCB_MOD_MASK_1);
+    if (connection.check(cookie)) {
+        xcb_ungrab_button(connection.raw(), XCB_BUTTON_INDEX_1, connection.root(), XCB_MOD_MASK_1);
+        connection.sync();
+        return false;
+    }
+    return true;
+}
+
 // The window that has the focus, as the window manager says.
 inline xcb_window_t activeWindow(XcbConnection& connection) {
     auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
