@@ -749,9 +749,7 @@ TEST_F(EndToEndTest, AnAltClickActivatesTheApplicationAndHidesThePreviousOneAndA
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
     ASSERT_TRUE(makeActive(otherWindow)) << "the other application is in front";
-    movePointer({main.icons[1].midX(), main.icons[1].midY()});
-    // The Dock takes Alt-clicks once it has seen the pointer come in.
-    ASSERT_TRUE(waitUntil([&] { return altClicksHeldOnRoot(desktop.connection()); }, 10));
+    ASSERT_TRUE(restUntilAltClicksHeld({main.icons[1].midX(), main.icons[1].midY()}));
     clickHolding(desktop.connection(), {altLeft}, [&] { click({main.icons[1].midX(), main.icons[1].midY()}); });
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(

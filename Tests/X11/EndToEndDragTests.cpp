@@ -127,9 +127,8 @@ TEST_F(EndToEndTest, ADividerDraggedWithAltHeldFromThePressMovesTheSizeInSteps) 
         15));
     XcbConnection& connection = desktop.connection();
     const zavorovu::Point press{divider.midX(), divider.midY()};
+    ASSERT_TRUE(restUntilAltClicksHeld(press)) << describeWindows();
     movePointer(press);
-    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10)) << describeWindows();
-    ASSERT_TRUE(waitUntil([&] { return altClicksHeldOnRoot(connection); }, 10));
     clickHolding(connection, {altLeft}, [&] {
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());

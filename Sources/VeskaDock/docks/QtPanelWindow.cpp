@@ -201,30 +201,49 @@ public:
     // it only while the pointer is over it: elsewhere Alt-drag stays the window manager's.
     // Caps Lock and Num Lock (Mod2 in every XKB keymap) are grabbed with it, as the window
     // manager does. The server keeps one such grab per connection, and panels overlap (a
-    // child over its parent), so the grab goes only when the last panel lets it go.
-    void holdOptionClicks(bool hold) {
+    // child over its parent), so the grab goes only when the last panel lets it go. False
+    // when another client holds the grab on the root: the window manager, or someone for
+    // a moment; the panel asks again at the pointer's next move.
+    bool holdOptionClicks(bool hold) {
         static std::map<xcb_connection_t*, int> holders;
         int& count = holders[connection_];
-        count += hold ? 1 : -1;
-        if (count == (hold ? 1 : 0)) grabOptionClicks(hold);
+        if (!hold) {
+            if (count > 0 && --count == 0) {
+                for (const std::uint16_t modifiers : optionClickModifiers)
+                    xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, root_, modifiers);
+                flush();
+            }
+            return true;
+        }
+        if (count > 0) return ++count, true;
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const std::uint16_t modifiers : optionClickModifiers)
+            cookies.push_back(xcb_grab_button_checked(
+                connection_, 0, root_,
+                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_BUTTON_INDEX_1,
+                modifiers));
+        bool held = true;
+        for (const xcb_void_cookie_t cookie : cookies)
+            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+                held = false;
+                std::free(error);
+            }
+        if (!held) {
+            // Ungrabbing what another client holds leaves it alone.
+            for (const std::uint16_t modifiers : optionClickModifiers)
+                xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, root_, modifiers);
+            flush();
+            return false;
+        }
+        count = 1;
+        return true;
     }
 
 private:
-    void grabOptionClicks(bool grab) {
-        constexpr std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-        for (const std::uint16_t lock : locks) {
-            const auto modifiers = static_cast<std::uint16_t>(XCB_MOD_MASK_1 | lock);
-            if (grab)
-                xcb_grab_button(connection_, 0, root_,
-                                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                    XCB_EVENT_MASK_POINTER_MOTION,
-                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
-                                XCB_BUTTON_INDEX_1, modifiers);
-            else
-                xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, root_, modifiers);
-        }
-        flush();
-    }
+    static constexpr std::uint16_t optionClickModifiers[] = {
+        XCB_MOD_MASK_1, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK, XCB_MOD_MASK_1 | XCB_MOD_MASK_2,
+        XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
 public:
     xcb_window_t root() const { return root_; }
@@ -601,9 +620,9 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
 
 void QtPanelWindow::takeOptionClicks() {
     if (!x11_ || optionClicks_ || closed_ || !widget_->isVisible()) return;
+    if (!x11_->holdOptionClicks(true)) return;
     optionClicks_ = std::make_unique<OptionClicks>(*this, x11_->root());
     QCoreApplication::instance()->installNativeEventFilter(optionClicks_.get());
-    x11_->holdOptionClicks(true);
 }
 
 void QtPanelWindow::releaseOptionClicks() {
