@@ -152,6 +152,8 @@ TEST_F(EndToEndTest, ADividerDraggedWithAltHeldFromThePressMovesTheSizeInSteps) 
         << "config.json holds " << (saved ? std::to_string(*saved) : "nothing");
     EXPECT_EQ(saved, std::optional(64.0)) << "the size moved in a step of 16 from 48";
     movePointer({960, 540});
+    EXPECT_TRUE(waitUntil([&] { return !altClicksHeldOnRoot(connection); }, 10))
+        << "away from the Dock, Alt-clicks are the window manager's again";
     screenshot("after-drag");
     terminate();
 }

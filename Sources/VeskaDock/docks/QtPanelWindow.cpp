@@ -637,7 +637,7 @@ void QtPanelWindow::scheduleOptionClicksRelease() {
     QMetaObject::invokeMethod(
         widget_.get(),
         [this] {
-            if (optionClicks_ && !optionClicks_->pressing() && !widget_->underMouse()) releaseOptionClicks();
+            if (optionClicks_ && !optionClicks_->pressing()) releaseOptionClicks();
         },
         Qt::QueuedConnection);
 }
