@@ -9,6 +9,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/operations/DockVisibility.h"
+#include "ZavoRovu/rules/CollapseExpansion.h"
 #include "ZavoRovu/rules/DockReveal.h"
 #include "ZavoRovu/rules/DockSharedEdge.h"
 
@@ -281,12 +282,19 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         const bool zone = zavorovu::DockReveal::contains(pointer, testFrame, zoneScreen, edge, behavior.revealArea,
                                                          behavior.floatingRevealDistance, behavior.revealMode, depth);
         const Rect content = entry->panel->dockContentFrame();
-        const bool inside = !hidden && containsPointer(content, pointer);
+        // A revealed collapsible Dock counts its control, or its expanded surface, and the
+        // extra hover area around it, as the behaviour says.
+        const DockPanelContent* shown = entry->panel->content();
+        const bool inside =
+            !hidden && (collapsible && state.revealed()
+                            ? zavorovu::CollapseExpansion::contains(
+                                  pointer, content, shown ? shown->collapseControlScreenFrame() : std::nullopt,
+                                  behavior, state.expanded(), state.expandedFrame)
+                            : containsPointer(content, pointer));
         // The pointer on a floating Dock's offered grip is on the Dock.
         const bool onGrip = coordinator_->updateHoverGrip(*entry, pointer);
         entry = coordinator_->entry(key);
         if (!entry) continue;
-        (void)collapsible;
         const Rect surface = shared ? state.expandedFrame : content;
         const bool gutter = !notch && !hidden && state.revealed() &&
                             zavorovu::DockReveal::containsEdgeGutter(

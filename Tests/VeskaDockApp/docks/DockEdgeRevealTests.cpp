@@ -89,6 +89,27 @@ TEST_F(EdgeRevealTest, ThePointerOnAFloatingDocksGripIsOnTheDock) {
     EXPECT_FALSE(state(k).pointerInside());
 }
 
+// A collapsible Dock counts the extra hover area around its surface as on the Dock, so
+// that it does not collapse under a pointer that strays just past its edge.
+TEST_F(EdgeRevealTest, ACollapsibleDockCountsItsExtraHoverAreaAsOnIt) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.collapse = true;
+        d.behavior.extraHoverArea = 30;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    ASSERT_TRUE(state(k).revealed());
+    const Rect frame = entry(k).panel->dockContentFrame();
+    ASSERT_GT(frame.w, 0);
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    EXPECT_TRUE(state(k).pointerInside());
+    desktop.pointer().moveTo({frame.maxX() + 20, frame.midY()});
+    EXPECT_TRUE(state(k).pointerInside()) << "within the extra hover area";
+    desktop.pointer().moveTo({frame.maxX() + 40, frame.midY()});
+    EXPECT_FALSE(state(k).pointerInside()) << "beyond it";
+}
+
 TEST_F(EdgeRevealTest, StartsTuckedAwayWithMonitorsInstalled) {
     const std::string k = startHidden();
     ASSERT_TRUE(reveal->monitorsInstalled());
