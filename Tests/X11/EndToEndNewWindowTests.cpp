@@ -53,6 +53,20 @@ protected:
         return made;
     }
 
+    // The Docks of `config` up with their icons drawn, the pointer away from them: the Side
+    // Dock as it rests; none when it never showed.
+    std::optional<Resting> launchWithIconsDrawn(const zavorovu::AppConfig& config, const QString& sessionBus = {}) {
+        writeConfig(config);
+        const Resting side = expectedLayout(written).at("Side");
+        movePointer({960, 540});
+        launch(sessionBus);
+        if (HasFatalFailure()) return std::nullopt;
+        if (!eventually(
+                "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15))
+            return std::nullopt;
+        return side;
+    }
+
     veskadock::testing::PrivateSessionBus bus;
 
     // The client windows of the teal application, each on its desktop with its frame on the root.
@@ -83,14 +97,9 @@ protected:
 
 TEST_F(EndToEndNewWindowTest, AMiddleClickOpensANewWindowOnTheDocksDisplayAndDesktop) {
     rewriteTeal(1);
-    writeConfig(standardConfig());
-    const std::map<std::string, Resting> expected = expectedLayout(written);
-    const Resting& side = expected.at("Side");
-    movePointer({960, 540});
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const auto started = launchWithIconsDrawn(standardConfig());
+    ASSERT_TRUE(started);
+    const Resting& side = *started;
     ASSERT_TRUE(tealWindows().empty());
     middleClick({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
@@ -118,14 +127,9 @@ TEST_F(EndToEndNewWindowTest, AMiddleClickOpensANewWindowOnTheDocksDisplayAndDes
 
 TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleBesideTheDockThatExpires) {
     rewriteTeal(2);
-    writeConfig(standardConfig());
-    const std::map<std::string, Resting> expected = expectedLayout(written);
-    const Resting& side = expected.at("Side");
-    movePointer({960, 540});
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const auto started = launchWithIconsDrawn(standardConfig());
+    ASSERT_TRUE(started);
+    const Resting& side = *started;
     middleClick({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
@@ -159,13 +163,9 @@ TEST_F(EndToEndNewWindowTest, AMiddleClickOnAnApplicationWithItsOwnMenusPressesI
     const auto teal = runningTealWithMenus();
     ASSERT_TRUE(waitUntil([&] { return tealWindows().size() == 1; }, 10));
     const xcb_window_t main = tealWindows().front().window;
-    writeConfig(standardConfig());
-    const Resting side = expectedLayout(written).at("Side");
-    movePointer({960, 540});
-    launch(bus.address());
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const auto started = launchWithIconsDrawn(standardConfig(), bus.address());
+    ASSERT_TRUE(started);
+    const Resting& side = *started;
     middleClick({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("the menu's New Window is pressed", [&] { return teal->command("events") == "events 13"; }));
@@ -200,13 +200,9 @@ TEST_F(EndToEndNewWindowTest, TheEntrysNewWindowRowRunsItsActionAndTheWindowIsPl
                             WHARFLINE_X11_CLIENT " --class e2e-teal --window Zebra --desktop 1 --at 200,200"
                             " --record-arguments "
                          << record << "\n";
-    writeConfig(standardConfig());
-    const Resting side = expectedLayout(written).at("Side");
-    movePointer({960, 540});
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const auto started = launchWithIconsDrawn(standardConfig());
+    ASSERT_TRUE(started);
+    const Resting& side = *started;
     middleClick({side.icons[1].midX(), side.icons[1].midY()}, 3);
     if (HasFatalFailure()) return;
     // Typed once the menu holds still: the letter picks the row of that title, Return chooses it.
@@ -247,13 +243,9 @@ TEST_F(EndToEndNewWindowTest, ANewWindowOfAUsersCopyOfALauncherIsFoundByItsLaunc
                            "StartupWMClass=e2e-teal\n";
     zavorovu::AppConfig config = standardConfig();
     config.docks[1].items[1].target = copy;
-    writeConfig(config);
-    const Resting side = expectedLayout(written).at("Side");
-    movePointer({960, 540});
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    const auto started = launchWithIconsDrawn(config);
+    ASSERT_TRUE(started);
+    const Resting& side = *started;
     middleClick({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
     const Rect dock = onRoot(side.frame);

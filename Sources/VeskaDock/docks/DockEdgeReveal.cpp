@@ -165,7 +165,7 @@ bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockC
     return state.fullscreenRevealed != was;
 }
 
-void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> atTime) {
+void DockEdgeReveal::pointerMoved(bool rescanDesktop, std::optional<double> atTime) {
     if (!coordinator_ || coordinator_->pointerHalted()) {
         queryWork_.cancel();
         return;
@@ -264,7 +264,10 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
             resetDwell(key);
             if (!state.isMoving) entry->grip->cancel(false);
             if (state.pointerInside() || inputChanged) state.hover(false, dock, std::nullopt);
-            if (isDesktopDock(dock)) entry->hover->reset();
+            if (isDesktopDock(dock)) {
+                entry->hover->reset();
+                entry->hover->refreshPointer();
+            }
             continue;
         }
 
@@ -316,6 +319,11 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         const bool newInside = (wanted || fullyRevealed) ? wanted : (zone && (ready || !needsDwell));
         if (inputChanged || newInside != state.pointerInside())
             state.hover(newInside, dock, ready ? std::optional<double>(0) : std::nullopt);
+        // A window that came or went over a desktop-level Dock changes what the pointer
+        // is over without a move: its hover and name labels judge the pointer again.
+        if (rescanDesktop && isDesktopDock(dock))
+            if (DockCoordinator::Entry* still = coordinator_->entry(key); still && still->hover)
+                still->hover->refreshPointer();
     }
     if (needsVisibility) coordinator_->visibility();
     updatePointerQuery();

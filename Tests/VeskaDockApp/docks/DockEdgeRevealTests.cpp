@@ -487,6 +487,43 @@ TEST_F(EdgeRevealTest, AMagnifiedDockIsTrackedUntilItRests) {
     EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt) << "at rest again, a query ends the schedule";
 }
 
+// Counts how often its Dock asks it to judge the pointer again.
+class CountingHover final : public DockEntryHover {
+public:
+    explicit CountingHover(int& refreshed) : refreshed_(refreshed) {}
+    void refreshPointer() override { ++refreshed_; }
+
+private:
+    int& refreshed_;
+};
+
+// A window that comes or goes over a desktop-level Dock changes what lies under a pointer
+// that did not move: the pass after such a change has the Dock's hover judge it again; a
+// plain move does not.
+TEST_F(EdgeRevealTest, AWindowChangeOverADesktopDockHasItsHoverJudgeThePointerAgain) {
+    int refreshed = 0;
+    entryParts = [&refreshed](const std::string&, DockPanel&, PanelState&) {
+        DockEntryParts parts;
+        parts.hover = std::make_unique<CountingHover>(refreshed);
+        return parts;
+    };
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.level = "desktop";
+        d.behavior.reserveSpace = false;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    const Rect frame = entry(k).panel->dockContentFrame();
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    settle();
+    const int before = refreshed;
+    reveal->pointerMoved(false);
+    EXPECT_EQ(refreshed, before) << "a pass of a move";
+    reveal->pointerMoved(true);
+    EXPECT_EQ(refreshed, before + 1) << "the pass after a window change";
+}
+
 // Window previews the Dock opened above it, holding the pointer in a rectangle.
 class PreviewHover final : public DockEntryHover {
 public:
