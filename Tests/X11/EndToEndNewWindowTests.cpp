@@ -27,15 +27,6 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
     // Whether a frame is on DUMMY1 clear of the left Dock there, as the Dock places a new window.
     bool besideTheSideDock(const Rect& frame, const Rect& dock) const {
         return frame.minX() >= std::max(secondRoot.minX(), dock.maxX()) - 1 && frame.maxX() <= secondRoot.maxX() + 1 &&
