@@ -171,7 +171,11 @@ std::vector<DockMenuItem> applicationCommands(const Inputs& inputs) {
     for (const ApplicationCommand& command : ordered) {
         const std::string title = oneLine(command.title);
         if (title.empty()) continue;
-        items.push_back(DockMenuItem::button(title, [run, id = command.id] { run(id); }));
+        // The entry's new-window action opens a window the Dock watches for and places.
+        if (command.id == applicationCommandIDs::newWindow && inputs.commands.newWindow)
+            items.push_back(DockMenuItem::button(title, inputs.commands.newWindow));
+        else
+            items.push_back(DockMenuItem::button(title, [run, id = command.id] { run(id); }));
     }
     return items;
 }

@@ -228,7 +228,8 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
     const auto identifier = services_.identify ? services_.identify(found->path) : std::nullopt;
     const auto openNewWindow = bar.services().openNewWindow;
     in.offersNewWindow = identifier && ChromiumBrowser::matching(*identifier) && openNewWindow;
-    if (in.offersNewWindow)
+    // Also the entry's own New Window row: its window is watched for and placed.
+    if (openNewWindow)
         in.commands.newWindow = [openNewWindow, item = entry.item, dock = bar.dockID(), display = bar.displayID()] {
             openNewWindow(item, dock, display);
         };
