@@ -752,10 +752,9 @@ TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby)
 
 // A text file dragged from the browser onto Mousepad's text area opens there, as a drag
 // from a file manager does: the editor reads the drag's file addresses with the copy it is
-// offered, and shows the file in a tab named after it. The file stays in the folder.
-// Off until the browser's drag reaches the editor: the same copy-only drag from the helper
-// client's window opens the file there, the browser's opens nothing.
-TEST_F(EndToEndBrowserDragTest, DISABLED_AFileDraggedOntoATextEditorOpensInIt) {
+// offered, and shows the file in a tab named after it. The file stays in the folder. The
+// editor asks for the files only after the drop, so the drag must still serve them then.
+TEST_F(EndToEndBrowserDragTest, AFileDraggedOntoATextEditorOpensInIt) {
     veskadock::testing::PrivateSessionBus editorBus;
     ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
     const auto browser = openBrowser({"agenda.txt", "c.txt"});
