@@ -730,14 +730,15 @@ TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby)
     // Path, Duplicate, Share…, …
     click(menuRow(*menu, 10, 15));
     if (HasFatalFailure()) return;
+    // Settled with both rows, Email and Pixel: the device joins the submenu once the daemon
+    // answered, which it does here only as this test waits.
     std::optional<Rect> services;
     ASSERT_TRUE(eventually("share-submenu", [&] {
         const std::optional<Rect> previous = std::exchange(services, std::nullopt);
         for (const Rect& window : viewableWindows())
             if (std::find(before.begin(), before.end(), window) == before.end()) services = window;
-        return services && previous && *services == *previous;
+        return services && previous && *services == *previous && services->h > 1.7 * menu->h / 15;
     }));
-    // Email, Pixel.
     click(menuRow(*services, 1, 2));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("shared-with-the-device", [&] { return !daemon.shares.empty(); }));
