@@ -43,16 +43,30 @@ TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {
     const std::uint32_t front = client.open("notes", 480, 320, "Notes");
     ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
 
-    launch();
-    ASSERT_TRUE(eventually(
-        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
-    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
-    ASSERT_TRUE(openSwitcher());
-    // The search stays open without Alt.
-    ASSERT_TRUE(xdotool({"key", "slash"}));
-    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
     // The keysym as such, not its Unicode form.
     ASSERT_TRUE(xdotool({"key", "Cyrillic_tse"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
+}
+
+// Ctrl+V pastes the clipboard's text at the caret, and the caret moves: the pasted word,
+// Home and a letter typed before it make the title only the wanted window has. Typed at
+// the end instead, or without the paste, the letters would find the window in front.
+TEST_F(EndToEndSwitcherTest, APasteAndALetterTypedAtTheCaretFindTheWindow) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    X11TestClient client("e2e-switcher-paste");
+    const std::uint32_t wanted = client.open("wanted", 480, 320, "Quarterly report");
+    client.open("decoy", 480, 320, "uarterlyQ notes");
+    const std::uint32_t front = client.open("front", 480, 320, "Budget");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+    ASSERT_EQ(client.command("copy uarterly"), "copied");
+
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
+    ASSERT_TRUE(xdotool({"key", "ctrl+v", "Home", "Q"}));
+    screenshot("pasted");
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
