@@ -138,6 +138,7 @@ std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, con
     }
     in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
     in.commands = commands(bar, entry, *cell, application);
+    in.minimizeEffect = bars_.minimizeEffect();
     if (entry.item.kind == ItemKind::app && !in.minimizedTile) applicationRows(in, bar, entry, application, rows);
     if (entry.item.kind == ItemKind::finder && !in.minimizedTile && services_.fileManagerEntry &&
         services_.fileSystem) {

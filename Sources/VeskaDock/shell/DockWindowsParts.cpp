@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/DockWindowsParts.h"
 
+#include "VeskaDock/hover/DockNameLabel.h"
 #include "VeskaDock/menus/AppMenuAccess.h"
 
 #include <QCursor>
@@ -367,12 +368,23 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
             browsers->erase(open);
         }
         if (!shown) return;
+        DockNameCoordinator::Environment names;
+        names.scheduler = scheduler;
+        names.now = [scheduler] { return scheduler->uptime(); };
+        // Headless runs never make the label's window.
+        if (!background) {
+            names.text = DockNameLabel::text();
+            names.makePanel = [platform] {
+                return std::make_unique<DockNameLabel>(platform->displays(), platform->appearance());
+            };
+        }
         DockOverflowBrowser::Services made{*scheduler,
                                            platform->appearance(),
                                            platform->displays(),
                                            background ? nullptr : &platform->pointerInput(),
                                            icons,
-                                           !background};
+                                           !background,
+                                           std::move(names)};
         (*browsers)[&bar] =
             std::make_unique<DockOverflowBrowser>(made, bar, [view = &bar.view()] { view->closeOverflow(); });
     };
