@@ -431,6 +431,16 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
+    // A key pressed and let go, as a user types it.
+    void key(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
     // Saves the screen under the artifacts, named after the test and `what`; its path.
     std::string screenshot(const std::string& what) {
         std::filesystem::create_directories(artifacts);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,16 +27,19 @@ class SerialQueue;
 
 namespace platform::x11 {
 
-// Other applications' windows for the reservation, over the window tracker. A snapshot
-// reads the managed clients off the main thread: normal windows of live processes but
-// ours, mapped on the current desktop, at least 160 x 100 with their decoration; those in
-// full screen, hidden or maximized (the window manager keeps them clear of our struts)
-// are listed as not eligible. Ids are the windows' XIDs. Frames are written as a pager
-// asks the window manager for them (_NET_MOVERESIZE_WINDOW). Announcements come from the
-// tracker's signals on the main thread: a window's frame names it, its coming, going,
-// state or mapping asks for a rescan, a desktop switch ends the writes in flight; a drag
-// of the user's is told from the pointer's raw events, and an open menu of a process
-// holds its windows (`X11MenuWindows`).
+// Other applications' windows for the reservation, over the window tracker, and ours that
+// the window manager decorates and titles (the settings window). A snapshot reads the
+// managed clients off the main thread: normal windows of live processes, mapped on the
+// current desktop, at least 160 x 100 with their decoration; those in full screen or
+// hidden are listed as not eligible. Ids are the windows' XIDs. Frames are written as a
+// pager asks the window manager for them (_NET_MOVERESIZE_WINDOW). A maximized window is
+// eligible, as no strut keeps it clear of a Dock on the edge between two displays: it is
+// let out of its maximized state before it is given a frame, and maximized again when it
+// is given back the frame it had. Announcements come from the tracker's signals on the
+// main thread: a window's frame names it, its coming, going, state or mapping asks for a
+// rescan, a desktop switch ends the writes in flight; a drag of the user's is told from
+// the pointer's raw events, and an open menu of a process holds its windows
+// (`X11MenuWindows`).
 class X11ReservableWindows final : public ReservableWindows {
 public:
     static constexpr double minimumWidth = 160;
@@ -74,14 +79,40 @@ public:
     void setPointerTracking(bool enabled) override;
 
 private:
+    // A window we let out of its maximized state: the frame it had maximized, the states it
+    // lost, and the frame it was given. While `leaving` it stands for where it was until it
+    // has the frame it was asked for.
+    struct Unmaximized {
+        zavorovu::Rect frame;
+        bool vertically = false;
+        bool horizontally = false;
+        zavorovu::Rect target;
+        bool leaving = false;
+        // Maximized again by us.
+        bool returning = false;
+        // The width and height of the decoration the frame was last asked with.
+        zavorovu::Rect decoration;
+        // When it was let out or maximized again.
+        std::chrono::steady_clock::time_point changedAt;
+    };
+    // How long a window on its way out is held at its maximized frame, or on its way back
+    // left to the window manager, at most: as long as a frame write is followed.
+    static constexpr std::chrono::seconds leavingTime{1};
+
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
+    std::optional<zavorovu::Rect> heldFrame(const std::string& id) const;
+    bool maximized(const ClientWindow& client) const;
+    static zavorovu::Rect decorationOf(const ClientWindow& client);
+    void changeMaximized(xcb_window_t window, bool add, const Unmaximized& states);
+    void moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position, bool size);
 
     ClientWindows& clients_;
     XcbConnection& connection_;
     PointerInput& pointer_;
     SerialQueue& readQueue_;
     std::int32_t ownPid_ = 0;
+    std::map<std::string, Unmaximized> unmaximized_;
     X11MenuWindows menus_;
     std::optional<Observer> observer_;
     std::unique_ptr<QObject> receiver_;
