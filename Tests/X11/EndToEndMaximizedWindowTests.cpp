@@ -53,9 +53,9 @@ enum class LettingGo { terminated, quitFromTheStatusMenu, dockHidden };
 
 std::string describe(LettingGo way) {
     switch (way) {
-    case LettingGo::terminated: return "terminated";
-    case LettingGo::quitFromTheStatusMenu: return "quitFromTheStatusMenu";
-    case LettingGo::dockHidden: return "dockHidden";
+        case LettingGo::terminated: return "terminated";
+        case LettingGo::quitFromTheStatusMenu: return "quitFromTheStatusMenu";
+        case LettingGo::dockHidden: return "dockHidden";
     }
     return {};
 }
@@ -159,15 +159,15 @@ TEST_P(MaximizedWindowGivenBackTest, AWindowMaximizedBesideAnInnerEdgeDockIsShru
     EXPECT_TRUE(shows(frames.at("Side")));
 
     switch (GetParam()) {
-    case LettingGo::terminated: terminate(); break;
-    case LettingGo::quitFromTheStatusMenu: quitFromTheStatusMenu(); break;
-    case LettingGo::dockHidden:
-        openURL("wharfline://hide?dock=Side", bus.address());
-        EXPECT_TRUE(eventually("maximized-while-the-dock-is-hidden", maximizedAgain)) << spans();
-        openURL("wharfline://show?dock=Side", bus.address());
-        EXPECT_TRUE(eventually("clear-of-the-dock-shown-again", clearOfTheDock)) << spans();
-        terminate();
-        break;
+        case LettingGo::terminated: terminate(); break;
+        case LettingGo::quitFromTheStatusMenu: quitFromTheStatusMenu(); break;
+        case LettingGo::dockHidden:
+            openURL("wharfline://hide?dock=Side", bus.address());
+            EXPECT_TRUE(eventually("maximized-while-the-dock-is-hidden", maximizedAgain)) << spans();
+            openURL("wharfline://show?dock=Side", bus.address());
+            EXPECT_TRUE(eventually("clear-of-the-dock-shown-again", clearOfTheDock)) << spans();
+            terminate();
+            break;
     }
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("maximized-again-after-quit", maximizedAgain)) << spans();

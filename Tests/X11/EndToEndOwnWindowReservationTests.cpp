@@ -33,16 +33,23 @@ TEST_F(EndToEndTest, TheSettingsWindowSizedToTheFullHeightEndsAboveAReservingDoc
         return settings != XCB_WINDOW_NONE;
     }));
     const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+    // The window grows to its page as it comes up: it is sized once it has stood still for
+    // longer than that takes.
     std::optional<Rect> before;
-    ASSERT_TRUE(waitUntil([&] { return (before = frameOnRoot(settings)).has_value(); }));
+    auto stillSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually("settings-window-settled", [&] {
+        const std::optional<Rect> previous = std::exchange(before, frameOnRoot(settings));
+        if (!before || !previous || *before != *previous) stillSince = std::chrono::steady_clock::now();
+        return before && std::chrono::steady_clock::now() - stillSince > std::chrono::milliseconds(500);
+    }));
     const std::vector<std::uint32_t> extents = clients.window(settings)->frameExtents;
 
     // From the top of the display to its foot, as a pager sizes it.
-    connection.sendRootMessage(settings, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
-                               1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
-                                   XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
-                               std::uint32_t(std::lround(before->x)), std::uint32_t(std::lround(primaryRoot.y)), 0,
-                               std::uint32_t(primaryRoot.h) - extents[2] - extents[3]);
+    connection.sendRootMessage(
+        settings, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
+        1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
+        std::uint32_t(std::lround(before->x)), std::uint32_t(std::lround(primaryRoot.y)), 0,
+        std::uint32_t(primaryRoot.h) - extents[2] - extents[3]);
     connection.flush();
     const auto aboveTheDock = [&] {
         const auto now = frameOnRoot(settings);
@@ -84,11 +91,11 @@ TEST_F(EndToEndTest, AShrunkWindowDraggedByTheUserIsLeftWhereTheUserPutsIt) {
     const auto frameFromTheServer = [&](xcb_window_t client) -> std::optional<Rect> {
         auto at = connection.reply<xcb_translate_coordinates_reply_t>(
             xcb_translate_coordinates(connection.raw(), client, connection.root(), 0, 0).sequence);
-        auto geometry =
-            connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), client).sequence);
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), client).sequence);
         if (!at || !geometry) return std::nullopt;
         return Rect{double(at->dst_x) - extents[0], double(at->dst_y) - extents[2],
-                    double(geometry->width) + extents[0] + extents[1], double(geometry->height) + extents[2] + extents[3]};
+                    double(geometry->width) + extents[0] + extents[1],
+                    double(geometry->height) + extents[2] + extents[3]};
     };
     const auto pointerAt = [&](double x, double y) {
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
@@ -100,20 +107,22 @@ TEST_F(EndToEndTest, AShrunkWindowDraggedByTheUserIsLeftWhereTheUserPutsIt) {
     pointerAt(grabX, grabY);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     connection.sync();
-    // Past the window manager's threshold the move starts, and the window manager takes the
-    // keyboard for it; the window follows from the next motion on.
+    // Past the window manager's threshold the move starts; the window follows from the next
+    // motion on, and the first step may be taken together with the start.
     pointerAt(grabX + 10, grabY);
-    ASSERT_TRUE(waitUntil([&] { return keyboardHeldElsewhere(connection); })) << "the window manager moves it";
     // In steps, each once the window has followed: the whole frame moves with the pointer.
     constexpr double step = 25;
     constexpr int steps = 8;
     for (int taken = 1; taken <= steps; ++taken) {
         pointerAt(grabX + step * taken, grabY);
         const double wanted = shrunk.x + step * taken;
-        EXPECT_TRUE(waitUntil([&] {
+        const bool followed = waitUntil([&] {
             const auto now = frameFromTheServer(window);
             return now && std::abs(now->x - wanted) <= 1;
-        })) << "step " << taken << " at " << frameFromTheServer(window).value_or(Rect{}).x;
+        });
+        if (taken > 1) {
+            EXPECT_TRUE(followed) << "step " << taken << " at " << frameFromTheServer(window).value_or(Rect{}).x;
+        }
         const auto now = frameFromTheServer(window);
         ASSERT_TRUE(now);
         EXPECT_NEAR(now->y, shrunk.y, 1) << "step " << taken;

@@ -93,12 +93,12 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
     // The tracker's queries give copies and may be made from any thread.
     readQueue_.async(
         [clients = &clients_, context = context(), ids] { return classify(clients->windows(), context, ids); },
-        [weak, completion = std::move(completion)](std::vector<ReservableWindow> windows) {
+        [weak, readAt = Clock::now(), completion = std::move(completion)](std::vector<ReservableWindow> windows) {
             auto self = weak.lock();
             if (!self) return completion({});
             for (ReservableWindow& window : windows) {
                 window.suspended = (*self)->menuOpen(window.id);
-                if (const auto held = (*self)->heldFrame(window.id)) window.frame = *held;
+                if (const auto held = (*self)->heldFrame(window.id, window.frame, readAt)) window.frame = *held;
             }
             completion(std::move(windows));
         });
@@ -116,21 +116,28 @@ std::optional<zavorovu::Rect> X11ReservableWindows::frame(const std::string& id)
     if (!client) return std::nullopt;
     const std::vector<ReservableWindow> read = classify({*client}, context(), std::nullopt);
     if (read.empty() || !read.front().eligible) return std::nullopt;
-    return heldFrame(id).value_or(read.front().frame);
+    return heldFrame(id, read.front().frame, std::nullopt).value_or(read.front().frame);
 }
 
-std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id) const {
+std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id, const zavorovu::Rect& frame,
+                                                              std::optional<Clock::time_point> readAt) const {
     // On its way out of its maximized state it passes through the frame it had before it
-    // was maximized, which is nobody's wish: until it stands where it was asked to (or for
-    // as long as a write is followed), it counts as where it was.
+    // was maximized, which is nobody's wish: until it is on its way from the maximized frame
+    // to the one it was asked for, it counts as where it was. A frame read before it got
+    // there counts so too.
     const auto was = unmaximized_.find(id);
-    if (was == unmaximized_.end() || !was->second.leaving) return std::nullopt;
-    if (std::chrono::steady_clock::now() - was->second.changedAt > leavingTime) return std::nullopt;
-    const auto window = windowOf(id);
-    const auto client = window ? clients_.window(*window) : std::nullopt;
-    if (client && !maximized(*client) && zavorovu::DockWorkArea::approximatelyEqual(client->frame, was->second.target, 1))
-        return std::nullopt;
-    return was->second.frame;
+    if (was == unmaximized_.end() || Clock::now() - was->second.changedAt > leavingTime) return std::nullopt;
+    const bool leaving = was->second.leaving || (readAt && was->second.arrivedAt && *was->second.arrivedAt >= *readAt);
+    if (!leaving) return std::nullopt;
+    const zavorovu::Rect& from = was->second.frame;
+    const zavorovu::Rect& to = was->second.target;
+    const auto between = [](double value, double a, double b) {
+        return value >= std::min(a, b) - 1 && value <= std::max(a, b) + 1;
+    };
+    const bool onItsWay = between(frame.x, from.x, to.x) && between(frame.y, from.y, to.y) &&
+                          frame.w <= std::max(from.w, to.w) + 1 && frame.h <= std::max(from.h, to.h) + 1;
+    if (onItsWay) return std::nullopt;
+    return from;
 }
 
 zavorovu::Rect X11ReservableWindows::decorationOf(const ClientWindow& client) {
@@ -144,10 +151,10 @@ bool X11ReservableWindows::maximized(const ClientWindow& client) const {
 
 void X11ReservableWindows::changeMaximized(xcb_window_t window, bool add, const Unmaximized& states) {
     xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-    connection_.sendRootMessage(
-        window, ewmh->_NET_WM_STATE, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-        states.vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
-        states.horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE}, sourcePager);
+    connection_.sendRootMessage(window, ewmh->_NET_WM_STATE, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                states.vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
+                                states.horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE},
+                                sourcePager);
     connection_.flush();
 }
 
@@ -162,7 +169,7 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
         was != unmaximized_.end() && zavorovu::DockWorkArea::approximatelyEqual(was->second.frame, frame, 1)) {
         // Given back the frame it had maximized: maximized again, as the user left it. Asked
         // again while the window manager is at it, it is left to it.
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (!was->second.returning || now - was->second.changedAt > leavingTime) {
             was->second.leaving = false;
             was->second.returning = true;
@@ -177,9 +184,15 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
         // The window manager holds a maximized window at the display's size: it is let out
         // and given the whole frame at once.
         xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-        const Unmaximized was{client->frame, client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
-                              client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ), frame, true, false,
-                              decorationOf(*client), std::chrono::steady_clock::now()};
+        const Unmaximized was{client->frame,
+                              client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
+                              client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ),
+                              frame,
+                              true,
+                              false,
+                              decorationOf(*client),
+                              Clock::now(),
+                              std::nullopt};
         unmaximized_.insert_or_assign(id, was);
         changeMaximized(*window, false, was);
         moveResize(*client, frame, true, true);
@@ -260,8 +273,9 @@ void X11ReservableWindows::observe(Observer observer) {
 }
 
 void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges changes) {
-    if (const auto was = unmaximized_.find(idOf(window.id));
-        was != unmaximized_.end() && was->second.leaving && !maximized(window) && heldFrame(was->first)) {
+    if (const auto was = unmaximized_.find(idOf(window.id)); was != unmaximized_.end() && was->second.leaving &&
+                                                             !maximized(window) &&
+                                                             Clock::now() - was->second.changedAt <= leavingTime) {
         // Let out, the window has the decoration of a window that is not maximized, which
         // the size asked for did not count: it is asked again with the decoration it has.
         const zavorovu::Rect decoration = decorationOf(window);
@@ -270,7 +284,12 @@ void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges c
             was->second.decoration = decoration;
             moveResize(window, was->second.target, true, true);
         }
-        return;
+        // There: what it does from now on is its own, or the user's.
+        if (zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1)) {
+            was->second.leaving = false;
+            was->second.arrivedAt = Clock::now();
+        }
+        if (heldFrame(was->first, window.frame, std::nullopt)) return;
     }
     if (!observer_ || !observer_->changed) return;
     if (changes.intersects(ClientChange::state | ClientChange::desktop | ClientChange::mapping | ClientChange::type)) {

@@ -81,7 +81,7 @@ public:
 private:
     // A window we let out of its maximized state: the frame it had maximized, the states it
     // lost, and the frame it was given. While `leaving` it stands for where it was until it
-    // has the frame it was asked for.
+    // is on its way to the frame it was asked for.
     struct Unmaximized {
         zavorovu::Rect frame;
         bool vertically = false;
@@ -92,16 +92,22 @@ private:
         bool returning = false;
         // The width and height of the decoration the frame was last asked with.
         zavorovu::Rect decoration;
-        // When it was let out or maximized again.
+        // When it was let out or maximized again, and when it got the frame it was asked for.
         std::chrono::steady_clock::time_point changedAt;
+        std::optional<std::chrono::steady_clock::time_point> arrivedAt;
     };
     // How long a window on its way out is held at its maximized frame, or on its way back
-    // left to the window manager, at most: as long as a frame write is followed.
-    static constexpr std::chrono::seconds leavingTime{1};
+    // left to the window manager, at most: a window manager that put it elsewhere for good
+    // has answered by then, however busy the machine.
+    static constexpr std::chrono::seconds leavingTime{5};
 
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
-    std::optional<zavorovu::Rect> heldFrame(const std::string& id) const;
+    using Clock = std::chrono::steady_clock;
+    // The frame the reservation is told for one read at `readAt` (now: none) while the
+    // window is on its way out of its maximized state; none when it is told as read.
+    std::optional<zavorovu::Rect> heldFrame(const std::string& id, const zavorovu::Rect& frame,
+                                            std::optional<Clock::time_point> readAt) const;
     bool maximized(const ClientWindow& client) const;
     static zavorovu::Rect decorationOf(const ClientWindow& client);
     void changeMaximized(xcb_window_t window, bool add, const Unmaximized& states);
