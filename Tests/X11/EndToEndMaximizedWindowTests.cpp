@@ -178,5 +178,96 @@ INSTANTIATE_TEST_SUITE_P(WaysToLetGo, MaximizedWindowGivenBackTest,
                                            LettingGo::dockHidden),
                          [](const auto& info) { return describe(info.param); });
 
+// An editor the user maximizes with a double click on its title bar, on the display of the
+// inner-edge Dock: it is shrunk clear of the Dock, and maximized again at quit.
+TEST_F(EndToEndTest, AnEditorMaximizedFromItsTitleBarBesideAnInnerEdgeDockIsShrunkAndMaximizedAgainAtQuit) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    // Mousepad of its own: its settings in memory, its session on a bus of its own.
+    veskadock::testing::PrivateSessionBus editorBus;
+    ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
+    const std::string home = root() + "/editor-home";
+    std::filesystem::create_directories(home);
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+    environment.insert("GSETTINGS_BACKEND", "memory");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
+    editor.setProcessEnvironment(environment);
+    editor.start("mousepad", {"--disable-server"});
+    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
+    struct Ended {
+        QProcess& process;
+        ~Ended() {
+            process.terminate();
+            if (!process.waitForFinished(10'000)) {
+                process.kill();
+                process.waitForFinished(5'000);
+            }
+        }
+    } ended{editor};
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(eventually(
+        "editor-window",
+        [&] {
+            for (const x11::ClientWindow& client : desktop.clientWindows().windows())
+                if (client.pid == editor.processId() && client.mapped && client.frameExtents.size() == 4)
+                    window = client.id;
+            return window != XCB_WINDOW_NONE;
+        },
+        20));
+    XcbConnection& connection = desktop.connection();
+    // On the second display, as a pager puts it there.
+    connection.sendRootMessage(window, connection.ewmh()->_NET_MOVERESIZE_WINDOW,
+                               1 | XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y |
+                                   XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT | (2 << 12),
+                               std::uint32_t(secondRoot.x) + 300, 150, 500, 400);
+    connection.flush();
+    std::optional<Rect> placed;
+    ASSERT_TRUE(eventually("editor-on-the-second-display", [&] {
+        placed = frameOnRoot(window);
+        return placed && std::abs(placed->x - (secondRoot.x + 300)) <= 1 && std::abs(placed->y - 150) <= 1;
+    }));
+
+    // A double click on the middle of its title bar.
+    const std::vector<std::uint32_t> extents = desktop.clientWindows().window(window)->frameExtents;
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(placed->midX()),
+                        static_cast<std::int16_t>(placed->y + extents[2] / 2.0), 0);
+    for (int click = 0; click < 2; ++click) {
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    }
+    ASSERT_TRUE(connection.sync());
+
+    const double usableLeft = onRoot(frames.at("Side")).maxX() + 8;
+    const auto spans = [&] {
+        const auto now = frameOnRoot(window);
+        if (!now) return std::string("gone");
+        return "spans " + std::to_string(now->minX()) + " to " + std::to_string(now->maxX()) +
+               (maximized(connection, window) ? ", maximized" : "");
+    };
+    EXPECT_TRUE(eventually("editor-clear-of-the-side-dock", [&] {
+        const auto now = frameOnRoot(window);
+        return now && !maximized(connection, window) && std::abs(now->minX() - usableLeft) <= 1 &&
+               std::abs(now->maxX() - secondRoot.maxX()) <= 1 && std::abs(now->h - secondRoot.h) <= 1;
+    })) << spans();
+    screenshot("editor-clear-of-the-side-dock");
+
+    terminate();
+    EXPECT_TRUE(eventually("editor-maximized-again-after-quit", [&] {
+        const auto now = frameOnRoot(window);
+        return now && maximized(connection, window) && std::abs(now->minX() - secondRoot.minX()) <= 1 &&
+               std::abs(now->w - secondRoot.w) <= 1 && std::abs(now->h - secondRoot.h) <= 1;
+    })) << spans();
+}
+
 }  // namespace
 }  // namespace platform::test

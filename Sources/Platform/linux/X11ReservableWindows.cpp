@@ -98,7 +98,7 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
             if (!self) return completion({});
             for (ReservableWindow& window : windows) {
                 window.suspended = (*self)->menuOpen(window.id);
-                if (const auto held = (*self)->heldFrame(window.id, window.frame, readAt)) window.frame = *held;
+                if (const auto held = (*self)->heldFrame(window.id, readAt)) window.frame = *held;
             }
             completion(std::move(windows));
         });
@@ -116,28 +116,20 @@ std::optional<zavorovu::Rect> X11ReservableWindows::frame(const std::string& id)
     if (!client) return std::nullopt;
     const std::vector<ReservableWindow> read = classify({*client}, context(), std::nullopt);
     if (read.empty() || !read.front().eligible) return std::nullopt;
-    return heldFrame(id, read.front().frame, std::nullopt).value_or(read.front().frame);
+    return heldFrame(id, std::nullopt).value_or(read.front().frame);
 }
 
-std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id, const zavorovu::Rect& frame,
+std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id,
                                                               std::optional<Clock::time_point> readAt) const {
     // On its way out of its maximized state it passes through the frame it had before it
-    // was maximized, which is nobody's wish: until it is on its way from the maximized frame
-    // to the one it was asked for, it counts as where it was. A frame read before it got
-    // there counts so too.
+    // was maximized, and through one sized for the decoration it had maximized, neither of
+    // them anybody's wish: until it gets there (or a frame read before it got there), it
+    // counts as where it was asked to be.
     const auto was = unmaximized_.find(id);
     if (was == unmaximized_.end() || Clock::now() - was->second.changedAt > leavingTime) return std::nullopt;
     const bool leaving = was->second.leaving || (readAt && was->second.arrivedAt && *was->second.arrivedAt >= *readAt);
     if (!leaving) return std::nullopt;
-    const zavorovu::Rect& from = was->second.frame;
-    const zavorovu::Rect& to = was->second.target;
-    const auto between = [](double value, double a, double b) {
-        return value >= std::min(a, b) - 1 && value <= std::max(a, b) + 1;
-    };
-    const bool onItsWay = between(frame.x, from.x, to.x) && between(frame.y, from.y, to.y) &&
-                          frame.w <= std::max(from.w, to.w) + 1 && frame.h <= std::max(from.h, to.h) + 1;
-    if (onItsWay) return std::nullopt;
-    return from;
+    return was->second.target;
 }
 
 zavorovu::Rect X11ReservableWindows::decorationOf(const ClientWindow& client) {
@@ -289,7 +281,7 @@ void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges c
             was->second.leaving = false;
             was->second.arrivedAt = Clock::now();
         }
-        if (heldFrame(was->first, window.frame, std::nullopt)) return;
+        if (heldFrame(was->first, std::nullopt)) return;
     }
     if (!observer_ || !observer_->changed) return;
     if (changes.intersects(ClientChange::state | ClientChange::desktop | ClientChange::mapping | ClientChange::type)) {

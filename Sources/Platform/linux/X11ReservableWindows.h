@@ -80,8 +80,8 @@ public:
 
 private:
     // A window we let out of its maximized state: the frame it had maximized, the states it
-    // lost, and the frame it was given. While `leaving` it stands for where it was until it
-    // is on its way to the frame it was asked for.
+    // lost, and the frame it was given. While `leaving` it stands where it was asked to be
+    // until it is there.
     struct Unmaximized {
         zavorovu::Rect frame;
         bool vertically = false;
@@ -96,7 +96,7 @@ private:
         std::chrono::steady_clock::time_point changedAt;
         std::optional<std::chrono::steady_clock::time_point> arrivedAt;
     };
-    // How long a window on its way out is held at its maximized frame, or on its way back
+    // How long a window on its way out stands where it was asked to be, or on its way back
     // left to the window manager, at most: a window manager that put it elsewhere for good
     // has answered by then, however busy the machine.
     static constexpr std::chrono::seconds leavingTime{5};
@@ -104,10 +104,9 @@ private:
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
     using Clock = std::chrono::steady_clock;
-    // The frame the reservation is told for one read at `readAt` (now: none) while the
-    // window is on its way out of its maximized state; none when it is told as read.
-    std::optional<zavorovu::Rect> heldFrame(const std::string& id, const zavorovu::Rect& frame,
-                                            std::optional<Clock::time_point> readAt) const;
+    // The frame the reservation is told for a read at `readAt` (none: now) while the window
+    // is on its way out of its maximized state; none when it is told as read.
+    std::optional<zavorovu::Rect> heldFrame(const std::string& id, std::optional<Clock::time_point> readAt) const;
     bool maximized(const ClientWindow& client) const;
     static zavorovu::Rect decorationOf(const ClientWindow& client);
     void changeMaximized(xcb_window_t window, bool add, const Unmaximized& states);
