@@ -132,10 +132,6 @@ std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string&
     return was->second.target;
 }
 
-zavorovu::Rect X11ReservableWindows::decorationOf(const ClientWindow& client) {
-    return {0, 0, client.frame.w - client.contentFrame.w, client.frame.h - client.contentFrame.h};
-}
-
 bool X11ReservableWindows::maximized(const ClientWindow& client) const {
     xcb_ewmh_connection_t* ewmh = connection_.ewmh();
     return client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT) || client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
@@ -176,15 +172,13 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
         // The window manager holds a maximized window at the display's size: it is let out
         // and given the whole frame at once.
         xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-        const Unmaximized was{client->frame,
-                              client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
-                              client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ),
-                              frame,
-                              true,
-                              false,
-                              decorationOf(*client),
-                              Clock::now(),
-                              std::nullopt};
+        Unmaximized was;
+        was.frame = client->frame;
+        was.vertically = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT);
+        was.horizontally = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
+        was.target = frame;
+        was.leaving = true;
+        was.changedAt = Clock::now();
         unmaximized_.insert_or_assign(id, was);
         changeMaximized(*window, false, was);
         moveResize(*client, frame, true, true);
@@ -268,12 +262,12 @@ void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges c
     if (const auto was = unmaximized_.find(idOf(window.id)); was != unmaximized_.end() && was->second.leaving &&
                                                              !maximized(window) &&
                                                              Clock::now() - was->second.changedAt <= leavingTime) {
-        // Let out, the window has the decoration of a window that is not maximized, which
-        // the size asked for did not count: it is asked again with the decoration it has.
-        const zavorovu::Rect decoration = decorationOf(window);
-        if (std::abs(decoration.w - was->second.decoration.w) > 0.5 ||
-            std::abs(decoration.h - was->second.decoration.h) > 0.5) {
-            was->second.decoration = decoration;
+        // Out, it stands wherever the window manager let it out to, sized for the decoration
+        // it had maximized, and the decoration it has now may be told after its frame: it is
+        // asked again at each change with the decoration as told then, a few times at most.
+        if (!zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1) &&
+            was->second.askedAgain < timesAskedAgain) {
+            ++was->second.askedAgain;
             moveResize(window, was->second.target, true, true);
         }
         // There: what it does from now on is its own, or the user's.

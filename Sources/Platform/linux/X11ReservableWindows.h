@@ -90,8 +90,8 @@ private:
         bool leaving = false;
         // Maximized again by us.
         bool returning = false;
-        // The width and height of the decoration the frame was last asked with.
-        zavorovu::Rect decoration;
+        // How often it was asked for its frame again once out.
+        int askedAgain = 0;
         // When it was let out or maximized again, and when it got the frame it was asked for.
         std::chrono::steady_clock::time_point changedAt;
         std::optional<std::chrono::steady_clock::time_point> arrivedAt;
@@ -100,6 +100,9 @@ private:
     // left to the window manager, at most: a window manager that put it elsewhere for good
     // has answered by then, however busy the machine.
     static constexpr std::chrono::seconds leavingTime{5};
+    // How often a window let out is asked for its frame again at most: a window manager that
+    // keeps it elsewhere, at a size of its own steps, is not asked for ever.
+    static constexpr int timesAskedAgain = 8;
 
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
@@ -108,7 +111,6 @@ private:
     // is on its way out of its maximized state; none when it is told as read.
     std::optional<zavorovu::Rect> heldFrame(const std::string& id, std::optional<Clock::time_point> readAt) const;
     bool maximized(const ClientWindow& client) const;
-    static zavorovu::Rect decorationOf(const ClientWindow& client);
     void changeMaximized(xcb_window_t window, bool add, const Unmaximized& states);
     void moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position, bool size);
 
