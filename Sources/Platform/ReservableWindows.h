@@ -17,7 +17,7 @@ struct ReservableWindow {
     std::string id;
     // Window-server space, with the window's decoration.
     zavorovu::Rect frame{};
-    // Neither in full screen, minimized, hidden nor maximized: the reservation may write it.
+    // Neither in full screen, minimized nor hidden: the reservation may write it.
     bool eligible = true;
     // Its process has a menu open.
     bool suspended = false;

@@ -262,49 +262,18 @@ TEST_F(HiddenDockEndToEndTest, TheSettingsWindowMarksTheHiddenDockAndShowsItAgai
 // hidden on its own, and choosing it brings the Dock back.
 TEST_F(HiddenDockEndToEndTest, TheStatusMenusShowDocksBringsItBack) {
     XcbConnection& connection = desktop.connection();
-    const xcb_atom_t selection = connection.atom("_NET_SYSTEM_TRAY_S0");
-    const auto trayOwner = [&] {
-        auto reply = connection.reply<xcb_get_selection_owner_reply_t>(
-            xcb_get_selection_owner(connection.raw(), selection).sequence);
-        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    };
-    ASSERT_EQ(trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "no other tray runs on the fixture";
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "48", "--heighttype",
-                          "pixel", "--height", "32", "--SetDockType", "true"});
+    ASSERT_EQ(trayOwner(connection), xcb_window_t(XCB_WINDOW_NONE)) << "no other tray runs on the fixture";
+    startTrayer(tray);
     ASSERT_TRUE(tray.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return trayOwner() != XCB_WINDOW_NONE; }, 10)) << "the tray takes its selection";
+    ASSERT_TRUE(waitUntil([&] { return trayOwner(connection) != XCB_WINDOW_NONE; }, 10))
+        << "the tray takes its selection";
     launch();
     if (HasFatalFailure()) return;
     hideTheDock();
     if (HasFatalFailure()) return;
 
     // The status item: the application's window somewhere inside the tray's strip.
-    const auto statusItem = [&]() -> std::optional<Rect> {
-        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
-        std::vector<xcb_window_t> pending;
-        for (const ProcessWindow& strip : viewableWindowsOf(connection, tray.processId()))
-            pending.push_back(strip.window);
-        while (!pending.empty()) {
-            const xcb_window_t window = pending.back();
-            pending.pop_back();
-            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-            const auto pids = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-            if (!pids.empty() && std::int64_t(pids.front()) == application.processId()) {
-                auto geometry =
-                    connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-                auto at = connection.reply<xcb_translate_coordinates_reply_t>(
-                    xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-                if (geometry && at && geometry->width > 2)
-                    return Rect{double(at->dst_x), double(at->dst_y), double(geometry->width),
-                                double(geometry->height)};
-            }
-            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), window).sequence);
-            if (!tree) continue;
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree.get()));
-        }
-        return std::nullopt;
-    };
+    const auto statusItem = [&] { return embeddedWindowOf(connection, tray.processId(), application.processId()); };
     std::optional<Rect> item;
     ASSERT_TRUE(eventually("status-item-in-the-tray", [&] { return (item = statusItem()).has_value(); }));
     click(int(item->x + item->w / 2), int(item->y + item->h / 2));

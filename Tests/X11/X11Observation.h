@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QProcess>
 
 #include "Platform/linux/XcbConnection.h"
 #include "ZavoRovu/rules/Rect.h"
@@ -163,6 +164,48 @@ inline bool pointerTakenBy(x11::XcbConnection& connection, std::int64_t pid) {
         if (!values.empty() && std::int64_t(values.front()) == pid) return true;
     }
     return false;
+}
+
+// Who holds the tray's selection; none when no tray runs.
+inline xcb_window_t trayOwner(x11::XcbConnection& connection) {
+    auto reply = connection.reply<xcb_get_selection_owner_reply_t>(
+        xcb_get_selection_owner(connection.raw(), connection.atom("_NET_SYSTEM_TRAY_S0")).sequence);
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// A small tray at the top right of the desktop, as a panel keeps one.
+inline void startTrayer(QProcess& tray) {
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "48", "--heighttype",
+                          "pixel", "--height", "32", "--SetDockType", "true"});
+}
+
+// Where a window of process `pid` sits on the root inside the windows of process `host`
+// (the application's status item embedded in a tray), if one does.
+inline std::optional<zavorovu::Rect> embeddedWindowOf(x11::XcbConnection& connection, std::int64_t host,
+                                                      std::int64_t pid) {
+    const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+    std::vector<xcb_window_t> pending;
+    for (const ProcessWindow& strip : viewableWindowsOf(connection, host)) pending.push_back(strip.window);
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+        const auto pids = owner ? x11::XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+        if (!pids.empty() && std::int64_t(pids.front()) == pid) {
+            auto geometry =
+                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+            auto at = connection.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+            if (geometry && at && geometry->width > 2)
+                return zavorovu::Rect{double(at->dst_x), double(at->dst_y), double(geometry->width),
+                                      double(geometry->height)};
+        }
+        auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), window).sequence);
+        if (!tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree.get()));
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform::test

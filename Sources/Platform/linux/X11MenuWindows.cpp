@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/ProcessStat.h"
 #include "Platform/linux/XcbConnection.h"
 
 namespace platform::x11 {
@@ -51,8 +52,14 @@ void X11MenuWindows::stop() {
     changed_ = nullptr;
 }
 
-bool X11MenuWindows::isOpen(std::int32_t pid) const {
-    return pid > 0 && std::any_of(menus_.begin(), menus_.end(), [pid](const auto& menu) { return menu.second == pid; });
+bool X11MenuWindows::isOpen(const WindowOwner& owner) const {
+    return owner.pid > 0 &&
+           std::any_of(menus_.begin(), menus_.end(), [&owner](const auto& menu) { return menu.second == owner; });
+}
+
+bool X11MenuWindows::namesPid(std::int32_t pid) const {
+    return pid > 0 &&
+           std::any_of(menus_.begin(), menus_.end(), [pid](const auto& menu) { return menu.second.pid == pid; });
 }
 
 void X11MenuWindows::mapped(xcb_window_t window) {
@@ -71,15 +78,19 @@ void X11MenuWindows::mapped(xcb_window_t window) {
     const std::int32_t owner = menuOwner(std::vector<xcb_atom_t>(types.begin(), types.end()), menuTypes_,
                                          pids.empty() ? 0 : static_cast<std::int32_t>(pids.front()), transientOwner);
     if (owner <= 0 || menus_.contains(window)) return;
-    const bool first = !isOpen(owner);
-    menus_[window] = owner;
-    if (first && changed_) changed_(owner, true);
+    // A process that ended meanwhile has no menu open.
+    const auto stat = readProcessStat(owner);
+    if (!stat || !stat->isRunning()) return;
+    const WindowOwner process{owner, stat->startTime};
+    const bool first = !isOpen(process);
+    menus_[window] = process;
+    if (first && changed_) changed_(process, true);
 }
 
 void X11MenuWindows::unmapped(xcb_window_t window) {
     const auto found = menus_.find(window);
     if (found == menus_.end()) return;
-    const std::int32_t owner = found->second;
+    const WindowOwner owner = found->second;
     menus_.erase(found);
     if (!isOpen(owner) && changed_) changed_(owner, false);
 }

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include "Platform/Cancellable.h"
+#include "Platform/ReservableWindows.h"
 
 namespace platform::x11 {
 
@@ -16,12 +17,13 @@ class XcbConnection;
 
 // Which processes have a menu open: a process does while a mapped override-redirect window
 // of type POPUP_MENU, DROPDOWN_MENU or MENU that names it (its _NET_WM_PID, else the owner
-// of the client it is transient for) exists. Heard from the root's structure events while
-// started. Main thread only.
+// of the client it is transient for) exists. A process is its pid and start time, so a
+// later one given the same pid has no menu of the one before. Heard from the root's
+// structure events while started. Main thread only.
 class X11MenuWindows {
 public:
     // Told when a process gets its first open menu and when it loses its last one.
-    using Changed = std::function<void(std::int32_t pid, bool open)>;
+    using Changed = std::function<void(const WindowOwner& owner, bool open)>;
 
     X11MenuWindows(XcbConnection& connection, ClientWindows& clients);
     ~X11MenuWindows();
@@ -31,7 +33,9 @@ public:
     void start(Changed changed);
     // Forgets every menu; nothing is told.
     void stop();
-    bool isOpen(std::int32_t pid) const;
+    bool isOpen(const WindowOwner& owner) const;
+    // Some open menu names this pid, of whichever process.
+    bool namesPid(std::int32_t pid) const;
 
     // The process a mapped override-redirect window stands for as a menu, 0 when it is none:
     // its type, pid and the pid of the client it is transient for, as read.
@@ -46,7 +50,7 @@ private:
     ClientWindows& clients_;
     Changed changed_;
     std::vector<xcb_atom_t> menuTypes_;
-    std::map<xcb_window_t, std::int32_t> menus_;
+    std::map<xcb_window_t, WindowOwner> menus_;
     std::vector<ScopedCancellable> subscriptions_;
 };
 

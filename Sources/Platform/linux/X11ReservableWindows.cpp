@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/ProcessStat.h"
+#include "ZavoRovu/rules/DockWorkArea.h"
 
 namespace platform::x11 {
 
@@ -39,7 +41,11 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
                                                              const Context& context, const Ids& ids) {
     std::vector<ReservableWindow> result;
     for (const ClientWindow& client : clients) {
-        if (client.pid <= 0 || client.pid == context.ownPid || !client.mapped) continue;
+        if (client.pid <= 0 || !client.mapped) continue;
+        // Of our own windows only the titled ones the window manager decorates (the settings
+        // window): never a Dock, a bubble or a notice.
+        const bool decorated = client.frameExtents.size() == 4 && client.frameExtents[2] > 0;
+        if (client.pid == context.ownPid && !(client.named && decorated)) continue;
         // A window without a type is normal unless it is transient for another (a dialog).
         const bool normal =
             client.types.empty() ? client.transientFor == 0 : client.types.front() == context.normalType;
@@ -48,9 +54,9 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
         const std::string id = idOf(client.id);
         if (ids && !ids->contains(id)) continue;
         if (context.alive && !context.alive(client.pid)) continue;
-        const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden) &&
-                              !client.hasState(context.maximizedVertically) &&
-                              !client.hasState(context.maximizedHorizontally);
+        // A maximized window is eligible: no strut keeps it clear of a Dock on the edge
+        // between two displays.
+        const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden);
         result.push_back({id, client.frame, eligible, false});
     }
     return result;
@@ -87,10 +93,13 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
     // The tracker's queries give copies and may be made from any thread.
     readQueue_.async(
         [clients = &clients_, context = context(), ids] { return classify(clients->windows(), context, ids); },
-        [weak, completion = std::move(completion)](std::vector<ReservableWindow> windows) {
+        [weak, readAt = Clock::now(), completion = std::move(completion)](std::vector<ReservableWindow> windows) {
             auto self = weak.lock();
             if (!self) return completion({});
-            for (ReservableWindow& window : windows) window.suspended = (*self)->menuOpen(window.id);
+            for (ReservableWindow& window : windows) {
+                window.suspended = (*self)->menuOpen(window.id);
+                if (const auto held = (*self)->heldFrame(window.id, readAt)) window.frame = *held;
+            }
             completion(std::move(windows));
         });
 }
@@ -107,7 +116,34 @@ std::optional<zavorovu::Rect> X11ReservableWindows::frame(const std::string& id)
     if (!client) return std::nullopt;
     const std::vector<ReservableWindow> read = classify({*client}, context(), std::nullopt);
     if (read.empty() || !read.front().eligible) return std::nullopt;
-    return read.front().frame;
+    return heldFrame(id, std::nullopt).value_or(read.front().frame);
+}
+
+std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id,
+                                                              std::optional<Clock::time_point> readAt) const {
+    // On its way out of its maximized state it passes through the frame it had before it
+    // was maximized, and through one sized for the decoration it had maximized, neither of
+    // them anybody's wish: until it gets there (or a frame read before it got there), it
+    // counts as where it was asked to be.
+    const auto was = unmaximized_.find(id);
+    if (was == unmaximized_.end() || Clock::now() - was->second.changedAt > leavingTime) return std::nullopt;
+    const bool leaving = was->second.leaving || (readAt && was->second.arrivedAt && *was->second.arrivedAt >= *readAt);
+    if (!leaving) return std::nullopt;
+    return was->second.target;
+}
+
+bool X11ReservableWindows::maximized(const ClientWindow& client) const {
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    return client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT) || client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
+}
+
+void X11ReservableWindows::changeMaximized(xcb_window_t window, bool add, const Unmaximized& states) {
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    connection_.sendRootMessage(window, ewmh->_NET_WM_STATE, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                states.vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
+                                states.horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE},
+                                sourcePager);
+    connection_.flush();
 }
 
 bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, const zavorovu::Rect& frame) {
@@ -117,33 +153,73 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
     if (!client || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.w) ||
         !std::isfinite(frame.h))
         return false;
+    if (const auto was = unmaximized_.find(id);
+        was != unmaximized_.end() && zavorovu::DockWorkArea::approximatelyEqual(was->second.frame, frame, 1)) {
+        // Given back the frame it had maximized: maximized again, as the user left it. Asked
+        // again while the window manager is at it, it is left to it.
+        const auto now = Clock::now();
+        if (!was->second.returning || now - was->second.changedAt > leavingTime) {
+            was->second.leaving = false;
+            was->second.returning = true;
+            was->second.changedAt = now;
+            changeMaximized(*window, true, was->second);
+        }
+        return true;
+    }
+    // Already where it is asked to be, as the window manager holds it.
+    if (maximized(*client) && zavorovu::DockWorkArea::approximatelyEqual(client->frame, frame, 1)) return true;
+    if (maximized(*client)) {
+        // The window manager holds a maximized window at the display's size: it is let out
+        // and given the whole frame at once.
+        xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+        Unmaximized was;
+        was.frame = client->frame;
+        was.vertically = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT);
+        was.horizontally = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
+        was.target = frame;
+        was.leaving = true;
+        was.changedAt = Clock::now();
+        unmaximized_.insert_or_assign(id, was);
+        changeMaximized(*window, false, was);
+        moveResize(*client, frame, true, true);
+        return true;
+    }
+    if (const auto was = unmaximized_.find(id); was != unmaximized_.end()) was->second.target = frame;
+    moveResize(*client, frame, attribute == Attribute::position, attribute == Attribute::size);
+    return true;
+}
+
+void X11ReservableWindows::moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position,
+                                      bool size) {
     std::uint32_t flags = northWestGravity | (sourcePager << 12);
     std::int32_t x = 0, y = 0, width = 0, height = 0;
-    if (attribute == Attribute::position) {
+    if (position) {
         flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
         const auto root = connection_.rootPoint({frame.x, frame.y});
         x = static_cast<std::int32_t>(std::lround(root.x));
         y = static_cast<std::int32_t>(std::lround(root.y));
-    } else {
+    }
+    if (size) {
         // The window manager is given the client's size, without the decoration.
         flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-        width =
-            std::max(1, static_cast<std::int32_t>(std::lround(frame.w - (client->frame.w - client->contentFrame.w))));
+        width = std::max(1, static_cast<std::int32_t>(std::lround(frame.w - (client.frame.w - client.contentFrame.w))));
         height =
-            std::max(1, static_cast<std::int32_t>(std::lround(frame.h - (client->frame.h - client->contentFrame.h))));
+            std::max(1, static_cast<std::int32_t>(std::lround(frame.h - (client.frame.h - client.contentFrame.h))));
     }
-    connection_.sendRootMessage(*window, connection_.ewmh()->_NET_MOVERESIZE_WINDOW, flags,
+    connection_.sendRootMessage(client.id, connection_.ewmh()->_NET_MOVERESIZE_WINDOW, flags,
                                 static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                 static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     connection_.flush();
-    return true;
 }
 
 bool X11ReservableWindows::menuOpen(const std::string& id) const {
     const auto window = windowOf(id);
     if (!window) return false;
     const auto client = clients_.window(*window);
-    return client && menus_.isOpen(client->pid);
+    // The process's start time is read only where a menu names its pid.
+    if (!client || !menus_.namesPid(client->pid)) return false;
+    const auto process = owner(id);
+    return process && menus_.isOpen(*process);
 }
 
 std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) const {
@@ -158,10 +234,11 @@ std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) co
 void X11ReservableWindows::observe(Observer observer) {
     observer_ = std::move(observer);
     if (receiver_) return;
-    menus_.start([this](std::int32_t pid, bool open) {
+    menus_.start([this](const WindowOwner& process, bool open) {
         if (!observer_ || !observer_->menus) return;
         std::set<std::string> ids;
-        for (const ClientWindow& window : clients_.windowsOf(pid)) ids.insert(idOf(window.id));
+        for (const ClientWindow& window : clients_.windowsOf(process.pid))
+            if (owner(idOf(window.id)) == process) ids.insert(idOf(window.id));
         observer_->menus(ids, open);
     });
     receiver_ = std::make_unique<QObject>();
@@ -171,13 +248,35 @@ void X11ReservableWindows::observe(Observer observer) {
         if (observer_ && observer_->changed) observer_->changed(std::nullopt);
     };
     QObject::connect(&clients_, &ClientWindows::windowAdded, receiver_.get(), rescan);
-    QObject::connect(&clients_, &ClientWindows::windowRemoved, receiver_.get(), rescan);
+    QObject::connect(&clients_, &ClientWindows::windowRemoved, receiver_.get(),
+                     [this, rescan](const ClientWindow& window) {
+                         unmaximized_.erase(idOf(window.id));
+                         rescan();
+                     });
     QObject::connect(&clients_, &ClientWindows::desktopsChanged, receiver_.get(), [this] {
         if (observer_ && observer_->desktopSwitched) observer_->desktopSwitched();
     });
 }
 
 void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges changes) {
+    if (const auto was = unmaximized_.find(idOf(window.id)); was != unmaximized_.end() && was->second.leaving &&
+                                                             !maximized(window) &&
+                                                             Clock::now() - was->second.changedAt <= leavingTime) {
+        // Out, it stands wherever the window manager let it out to, sized for the decoration
+        // it had maximized, and the decoration it has now may be told after its frame: it is
+        // asked again at each change with the decoration as told then, a few times at most.
+        if (!zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1) &&
+            was->second.askedAgain < timesAskedAgain) {
+            ++was->second.askedAgain;
+            moveResize(window, was->second.target, true, true);
+        }
+        // There: what it does from now on is its own, or the user's.
+        if (zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1)) {
+            was->second.leaving = false;
+            was->second.arrivedAt = Clock::now();
+        }
+        if (heldFrame(was->first, std::nullopt)) return;
+    }
     if (!observer_ || !observer_->changed) return;
     if (changes.intersects(ClientChange::state | ClientChange::desktop | ClientChange::mapping | ClientChange::type)) {
         observer_->changed(std::nullopt);

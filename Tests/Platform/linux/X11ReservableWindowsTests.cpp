@@ -45,6 +45,18 @@ TEST(X11ReservableWindowsTests, NormalWindowsOfOtherLiveProcessesOnTheDesktopAre
         {"159 wide", client(7, {0, 0, 159, 100}), false, false},
         {"99 high", client(7, {0, 0, 160, 99}), false, false},
         {"ours", with([](ClientWindow& w) { w.pid = 1; }), false, false},
+        {"ours, titled but undecorated", with([](ClientWindow& w) {
+             w.pid = 1;
+             w.named = true;
+             w.frameExtents = {0, 0, 0, 0};
+         }),
+         false, false},
+        {"ours, titled and decorated (the settings window)", with([](ClientWindow& w) {
+             w.pid = 1;
+             w.named = true;
+             w.frameExtents = {1, 1, 24, 1};
+         }),
+         true, true},
         {"no pid", with([](ClientWindow& w) { w.pid = 0; }), false, false},
         {"of a process that ended", with([](ClientWindow& w) { w.pid = 666; }), false, false},
         {"unmapped", with([](ClientWindow& w) { w.mapped = false; }), false, false},
@@ -63,8 +75,9 @@ TEST(X11ReservableWindowsTests, NormalWindowsOfOtherLiveProcessesOnTheDesktopAre
         {"on every desktop", with([](ClientWindow& w) { w.desktop = ClientWindow::allDesktops; }), true, true},
         {"in full screen", with([](ClientWindow& w) { w.states = {fullScreen}; }), true, false},
         {"hidden", with([](ClientWindow& w) { w.states = {hidden}; }), true, false},
-        {"maximized vertically", with([](ClientWindow& w) { w.states = {maxVert}; }), true, false},
-        {"maximized horizontally", with([](ClientWindow& w) { w.states = {maxHorz}; }), true, false},
+        // No strut keeps it clear of a Dock between two displays.
+        {"maximized vertically", with([](ClientWindow& w) { w.states = {maxVert}; }), true, true},
+        {"maximized horizontally", with([](ClientWindow& w) { w.states = {maxHorz}; }), true, true},
     };
     const X11ReservableWindows::Context context{1,      0,       normal,  fullScreen,
                                                 hidden, maxVert, maxHorz, [](std::int32_t pid) { return pid != 666; }};
