@@ -21,8 +21,8 @@ public:
     struct Services {
         DockStore& store;
         DisplayService& displays;
-        // "Dock Settings…": the settings window, read when chosen.
-        std::function<void()> manage;
+        // "Dock Settings…": the settings window, read when chosen, on the display of the Dock that asks.
+        std::function<void(const std::string& display)> manage;
     };
 
     BarMenus(BubbleMenus& menus, Services services) : menus_(menus), services_(std::move(services)) {}

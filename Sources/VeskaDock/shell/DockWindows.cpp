@@ -167,8 +167,8 @@ public:
                   ? nullptr
                   : escapeHotKey(services.platform.globalHotKeys(), platform::hotKeySignature("VSKM"))}),
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
-                                               [this] {
-                                                   if (coordinator_.onManage) coordinator_.onManage();
+                                               [this](const std::string& display) {
+                                                   if (coordinator_.onManage) coordinator_.onManage(display);
                                                }}),
           recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
           itemMenus_(
@@ -180,8 +180,8 @@ public:
                           actions_.activation, services.permissions, homeFolder, services.backgroundTest, copyText,
                           emptyTrash(stacks_.fileActions(), trashFolder, volumeTrashes(files, trashFolder),
                                      services.backgroundTest),
-                          [this] {
-                              if (coordinator_.onManage) coordinator_.onManage();
+                          [this](const std::string& display) {
+                              if (coordinator_.onManage) coordinator_.onManage(display);
                           },
                           &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
                           &services.platform.applicationBus(), installedIdentifier,
@@ -259,7 +259,7 @@ public:
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
-    void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
+    void setOnManage(std::function<void(const std::string&)> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
     WindowActions* windowActions() override { return &actions_.windowActions; }
     bool showsNoticeBesideDock() const override {

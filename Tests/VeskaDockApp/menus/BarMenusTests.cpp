@@ -65,7 +65,10 @@ protected:
                                      nullptr,   [this] { return mouse; }};
             if (!barMenus)
                 barMenus =
-                    std::make_unique<BarMenus>(menus, BarMenus::Services{*store, *displays, [this] { ++managed; }});
+                    std::make_unique<BarMenus>(menus, BarMenus::Services{*store, *displays, [this](const std::string& display) {
+                        ++managed;
+                        managedOn = display;
+                    }});
             services.menuAnchor = [this](DockBarContent& bar, BarMenu menu) { return barMenus->anchor(bar, menu); };
             if (!withHover) return DockBarContent::makeParts(services, key, panel, state);
             services.frameClock = &desktop.frameClock();
@@ -131,6 +134,7 @@ protected:
                            {}}};
     std::unique_ptr<BarMenus> barMenus;
     int managed = 0;
+    std::string managedOn;
     // How often a level was shown, again after each change of its rows.
     int shows = 0;
 };
@@ -177,6 +181,7 @@ TEST_F(BarMenusTest, ASecondaryClickOnTheBackgroundOrTheGripOpensItsMenuAndTheMa
     menus.current()->key(MenuKeyPress{MenuKey::returnKey, {}, {}, 0});
     EXPECT_EQ(managed, 1) << "the settings of this Dock";
     EXPECT_EQ(store->selectedID(), store->config().docks.front().id);
+    EXPECT_EQ(managedOn, bar().displayID()) << "on this Dock's display";
 }
 
 TEST_F(BarMenusTest, AnOpenMenuFollowsTheStoreAndClosesWhenItsDockGoes) {
