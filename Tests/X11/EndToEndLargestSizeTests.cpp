@@ -28,20 +28,39 @@ protected:
         }
     }
 
+    // The point one pixel inside the display's edge the Dock stands on, level with the icon.
+    static zavorovu::Point edgeward(const Rect& icon, const Rect& display) {
+        switch (GetParam()) {
+            case zavorovu::Edge::left: return {display.minX() + 1.5, icon.midY()};
+            case zavorovu::Edge::right: return {display.maxX() - 1.5, icon.midY()};
+            case zavorovu::Edge::top: return {icon.midX(), display.maxY() - 1.5};
+            default: return {icon.midX(), display.minY() + 1.5};
+        }
+    }
+
     // What is wrong with the Dock as `shot` shows it, the desktop without it being
-    // `bare`; empty when each icon is drawn in its colour on the plate.
-    std::string fault(const QImage& shot, const QImage& bare, const Resting& dock) {
-        if (dock.icons.size() != 4 * apps.size()) return "the layout has " + std::to_string(dock.icons.size()) + " icons";
+    // `bare`; empty when each application's icon is drawn in its colour and every item
+    // has the plate beside it.
+    std::string fault(const QImage& shot, const QImage& bare, const Resting& dock, const zavorovu::DockConfig& config,
+                      const Rect& display) {
+        if (dock.icons.size() != config.items.size())
+            return "the layout has " + std::to_string(dock.icons.size()) + " icons";
+        const bool vertical = GetParam() == zavorovu::Edge::left || GetParam() == zavorovu::Edge::right;
         for (std::size_t index = 0; index < dock.icons.size(); ++index) {
             const Rect& icon = dock.icons[index];
-            const std::string which = "icon " + std::to_string(index);
-            if (!near(pixelAt(shot, {icon.midX(), icon.midY()}), apps[index % apps.size()].second))
+            const std::string which = "item " + std::to_string(index);
+            const zavorovu::DockItem& item = config.items[index];
+            const auto app = std::find_if(apps.begin(), apps.end(),
+                                          [&](const auto& each) { return item.name == each.first; });
+            if (app != apps.end() && !near(pixelAt(shot, {icon.midX(), icon.midY()}), app->second))
                 return which + " is not drawn";
+            // The icon ends inside its display, with the plate between it and the edge.
+            const zavorovu::Point outer = edgeward(icon, display);
+            if (app != apps.end() && near(pixelAt(shot, outer), app->second)) return which + " runs into the edge";
             const zavorovu::Point beside = margin(dock, icon);
             if (near(pixelAt(shot, beside), pixelAt(bare, beside))) return which + " has no plate beside it";
             if (index > 0) {
                 const Rect& before = dock.icons[index - 1];
-                const bool vertical = GetParam() == zavorovu::Edge::left || GetParam() == zavorovu::Edge::right;
                 const double gap = vertical ? std::max(before.minY() - icon.maxY(), icon.minY() - before.maxY())
                                             : std::max(icon.minX() - before.maxX(), before.minX() - icon.maxX());
                 if (gap < 0) return which + " overlaps the one before it";
@@ -62,7 +81,15 @@ TEST_P(EndToEndLargestSizeTest, EachDocksPlateLiesUnderAllItsIconsOnBothDisplays
     config.docks.push_back(crowded("Side", displayID("DUMMY1")));
     writeConfig(config);
     // After the one-time migration to the native look, which sets the size back.
-    for (zavorovu::DockConfig& dock : written.docks) dock.style.iconSize = zavorovu::DockStyle::iconSizeMaximum;
+    for (zavorovu::DockConfig& dock : written.docks) {
+        dock.style.iconSize = zavorovu::DockStyle::iconSizeMaximum;
+        dock.style.magnification = true;
+        dock.style.magnificationScale = 2;
+        dock.items.insert(dock.items.begin() + 3, zavorovu::DockItem(zavorovu::ItemKind::divider, std::nullopt, "",
+                                                                     zavorovu::ItemsMode::separate, uuids));
+        dock.items.emplace_back(zavorovu::ItemKind::trash, std::nullopt, "", zavorovu::ItemsMode::separate, uuids);
+    }
+    written = written.validated();
     writeDataFolder(root(), written);
     const std::map<std::string, Resting> expected = expectedLayout(written);
     ASSERT_EQ(expected.size(), 2u);
@@ -79,12 +106,12 @@ TEST_P(EndToEndLargestSizeTest, EachDocksPlateLiesUnderAllItsIconsOnBothDisplays
     std::string faults;
     const bool drawn = eventually("icons-on-their-plates", [&] {
         shot = grabScreen();
-        faults = fault(shot, bare, main);
-        if (faults.empty()) faults = fault(shot, bare, side);
+        faults = fault(shot, bare, main, written.docks[0], screenNamed("DUMMY0")->frame);
+        if (faults.empty()) faults = fault(shot, bare, side, written.docks[1], screenNamed("DUMMY1")->frame);
         return faults.empty();
     });
     screenshot("largest-size-" + std::string(zavorovu::rawValue(GetParam())));
-    EXPECT_TRUE(drawn) << faults;
+    EXPECT_TRUE(drawn) << faults << "; " << describeWindows();
     terminate();
 }
 
