@@ -43,6 +43,38 @@ TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow
     terminate();
 }
 
+// A file that is gone by the time it is dropped (moved or deleted while dragged) pins
+// nothing, and the user is told so beside the Dock rather than left without an answer.
+TEST_F(EndToEndDropTest, AFileGoneByItsDropIsToldBesideTheDock) {
+    const std::string gone = directory.path().toStdString() + "/moved-away.txt";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const std::string before = readConfig();
+    const Resting& main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
+    const zavorovu::Point onTrash{main.icons.back().midX(), main.icons.back().midY()};
+
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(main.frame); }, 15))
+        << logged();
+    dropFiles({gone}, onTrash, "copy");
+    const std::string told = localized("拖入的项目已不在原处，什么也没有添加。");
+    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
+    const std::string notice = localized("新窗口提示");
+    EXPECT_TRUE(eventually("notice-beside-the-dock", [&] {
+        const auto windows = viewableWindowsOf(desktop.connection(), application.processId());
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const ProcessWindow& window) { return titleOf(window.window).ends_with(notice); });
+    })) << describeWindows();
+    screenshot("gone-file-told");
+    EXPECT_FALSE(shellWindowShown()) << "told beside the Dock";
+    EXPECT_EQ(readConfig(), before) << "nothing pinned";
+    terminate();
+}
+
 // The Trash item shows the full Trash once a file went there, dropped on it or put there
 // by another program, and the empty one again once it is emptied.
 TEST_F(EndToEndDropTest, TheTrashItemShowsFullWhileTheHomeTrashHoldsFiles) {
