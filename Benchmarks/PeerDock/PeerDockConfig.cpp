@@ -2,8 +2,10 @@
 // each with one application item per desktop entry given; with --magnification=SCALE the
 // icons magnify to SCALE under the pointer (0: they do not); with --hide-fullscreen the
 // Docks stay off a display that shows a full-screen window; with --auto-hide they hide
-// until the pointer comes to their edge.
-//   PeerDockConfig [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] DATA_DIR DOCKS ENTRY.desktop...
+// until the pointer comes to their edge; with --switcher=TRIGGER the window switcher is on
+// with that trigger ("option", "command").
+//   PeerDockConfig [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] [--switcher=TRIGGER] DATA_DIR DOCKS
+//                  ENTRY.desktop...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     constexpr std::string_view option = "--magnification=";
     bool hideFullscreen = false;
     bool autoHide = false;
+    constexpr std::string_view switcherOption = "--switcher=";
+    std::optional<std::string> switcher;
     for (;;) {
         if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
             magnification = std::atof(argv[1] + option.size());
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
             hideFullscreen = true;
         } else if (argc > 1 && std::string_view(argv[1]) == "--auto-hide") {
             autoHide = true;
+        } else if (argc > 1 && std::string_view(argv[1]).starts_with(switcherOption)) {
+            switcher = std::string(argv[1] + switcherOption.size());
         } else {
             break;
         }
@@ -37,8 +43,9 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] DATA_DIR DOCKS "
-                     "ENTRY.desktop...\n",
+        std::fprintf(stderr,
+                     "usage: %s [--magnification=SCALE] [--hide-fullscreen] [--auto-hide] [--switcher=TRIGGER] "
+                     "DATA_DIR DOCKS ENTRY.desktop...\n",
                      program);
         return 2;
     }
@@ -70,6 +77,7 @@ int main(int argc, char** argv) {
         dock.behavior.hideFullscreen = hideFullscreen;
         if (autoHide) dock.behavior.autoHide = true;
     }
+    if (switcher) config.preferences["displaySwitcher"] = *switcher;
     config = config.validated();
     std::filesystem::create_directories(root / "Backups");
     std::ofstream(root / "config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);

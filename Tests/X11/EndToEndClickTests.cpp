@@ -628,26 +628,6 @@ TEST_F(EndToEndTest, AnApplicationLaunchedFromADockStartsInTheHomeFolder) {
     terminate();
 }
 
-constexpr xcb_keysym_t shiftLeft = 0xffe1, controlLeft = 0xffe3, altLeft = 0xffe9;
-
-// A click with modifier keys held, as the keyboard would hold them.
-void clickHolding(XcbConnection& connection, const std::vector<xcb_keysym_t>& keys,
-                  const std::function<void()>& click) {
-    std::vector<xcb_keycode_t> codes;
-    for (const xcb_keysym_t keysym : keys) {
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        codes.push_back(*code);
-    }
-    for (const xcb_keycode_t code : codes)
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-    click();
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-}
-
 // A Shift-click on an icon of the second display's Dock brings the application's three
 // windows over from the first display, cascaded.
 TEST_F(EndToEndTest, AShiftClickGathersTheApplicationsWindowsOntoTheClickedDisplayCascaded) {
@@ -745,6 +725,76 @@ TEST_F(EndToEndTest, AControlAltClickActivatesTheApplicationAndHidesTheOtherOne)
         << describeWindows();
     movePointer({960, 540});
     screenshot("others-hidden");
+    terminate();
+}
+
+// Option (Alt here) on the icon of an application behind another activates it and hides
+// the one that was in front. openbox binds Alt with the left button on every window it
+// frames, the Dock's among them, to move it: the press reaches the Dock all the same, and
+// Alt-drag still moves the user's other windows.
+TEST_F(EndToEndTest, AnAltClickActivatesTheApplicationAndHidesThePreviousOneAndAltDragStillMovesWindows) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+
+    X11TestClient clicked(apps[1].first);
+    const xcb_window_t window = clicked.open("main", 320, 200, "Teal document");
+    X11TestClient other(apps[2].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Rose document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(makeActive(otherWindow)) << "the other application is in front";
+    ASSERT_TRUE(restUntilAltClicksHeld({main.icons[1].midX(), main.icons[1].midY()}));
+    clickHolding(desktop.connection(), {altLeft}, [&] { click({main.icons[1].midX(), main.icons[1].midY()}); });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "previous-hidden",
+        [&] {
+            return activeWindow(desktop.connection()) == window && minimized(desktop.connection(), otherWindow) &&
+                   !minimized(desktop.connection(), window);
+        },
+        10))
+        << describeWindows();
+    screenshot("previous-hidden");
+
+    // Away from the Dock, Alt with the left button is the window manager's again.
+    XcbConnection& connection = desktop.connection();
+    const auto frameOf = [&]() -> std::optional<Rect> {
+        for (const ProcessWindow& shown : viewableWindowsOf(connection, clicked.pid()))
+            if (shown.window == window) return shown.root;
+        return std::nullopt;
+    };
+    const std::optional<Rect> before = frameOf();
+    ASSERT_TRUE(before) << describeWindows();
+    const auto moveOnRoot = [&](double x, double y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        ASSERT_TRUE(connection.sync());
+    };
+    const double startX = before->midX(), startY = before->midY();
+    moveOnRoot(startX, startY);
+    ASSERT_TRUE(waitUntil([&] { return !altClicksHeldOnRoot(connection); }, 10)) << "the Dock gave Alt-clicks back";
+    clickHolding(connection, {altLeft}, [&] {
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+        for (int step = 1; step <= 8; ++step) {
+            moveOnRoot(startX + 10 * step, startY);
+            // openbox moves the window as the motion comes; each step once it has.
+            waitUntil([&] { return frameOf() && frameOf()->x >= before->x + 10 * step - 1; }, 2);
+        }
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "window-moved", [&] { return frameOf() && std::abs(frameOf()->x - (before->x + 80)) <= 2; }, 10))
+        << "the window stands at " << (frameOf() ? frameOf()->x : -1) << ", from " << before->x;
+    movePointer({960, 540});
     terminate();
 }
 

@@ -101,6 +101,63 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     terminate();
 }
 
+// With Alt (Option) held from the press, the same drag moves the size in steps of 16 pt:
+// 20 pt up from 48 gives 64. openbox binds Alt with the left button on the Dock's window
+// too, to move it; the press reaches the Dock all the same.
+TEST_F(EndToEndTest, ADividerDraggedWithAltHeldFromThePressMovesTheSizeInSteps) {
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockConfig& mainDock = config.docks[0];
+    mainDock.items.insert(mainDock.items.begin() + 1, zavorovu::DockItem(zavorovu::ItemKind::divider, std::nullopt, "",
+                                                                         zavorovu::ItemsMode::separate, uuids));
+    writeConfig(config);
+    written.docks[0].style.iconSize = 48;
+    written.docks[0].style.magnification = false;
+    written = written.validated();
+    writeDataFolder(root(), written);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const Rect divider = main.icons[1];
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    const Rect icon = main.icons[2];
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return near(pixelAt(grabScreen(), {icon.midX(), icon.midY()}), apps[1].second); },
+        15));
+    XcbConnection& connection = desktop.connection();
+    const zavorovu::Point press{divider.midX(), divider.midY()};
+    ASSERT_TRUE(restUntilAltClicksHeld(press)) << describeWindows();
+    movePointer(press);
+    clickHolding(connection, {altLeft}, [&] {
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+        for (int step = 1; step <= 4; ++step) movePointer({press.x, press.y + 5 * step});
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    });
+    if (HasFatalFailure()) return;
+
+    zavorovu::SequentialUuidGenerator decoding;
+    std::optional<double> saved;
+    EXPECT_TRUE(eventually("saved",
+                           [&] {
+                               try {
+                                   saved = zavorovu::decodeAppConfig(readConfig(), decoding).docks[0].style.iconSize;
+                                   return *saved != 48;
+                               } catch (const std::exception&) {
+                                   return false;
+                               }
+                           }))
+        << "config.json holds " << (saved ? std::to_string(*saved) : "nothing");
+    EXPECT_EQ(saved, std::optional(64.0)) << "the size moved in a step of 16 from 48";
+    movePointer({960, 540});
+    EXPECT_TRUE(waitUntil([&] { return !altClicksHeldOnRoot(connection); }, 10))
+        << "away from the Dock, Alt-clicks are the window manager's again";
+    screenshot("after-drag");
+    terminate();
+}
+
 TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereStays) {
     writeConfig(standardConfig());
     const std::map<std::string, Resting> expected = expectedLayout(written);

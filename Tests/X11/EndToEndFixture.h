@@ -89,6 +89,17 @@ struct RecordingFileManager final : QDBusVirtualObject {
     }
 };
 
+// Whether another client holds Alt with the left button on the root window: a grab of
+// it there fails. One that succeeds is given back in the same breath, so that it stands
+// in the way of a client asking for it as briefly as it can.
+inline bool altClicksHeldOnRoot(XcbConnection& connection) {
+    const auto cookie = xcb_grab_button_checked(connection.raw(), 0, connection.root(), XCB_EVENT_MASK_BUTTON_PRESS,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                                                XCB_CURSOR_NONE, XCB_BUTTON_INDEX_1, XCB_MOD_MASK_1);
+    xcb_ungrab_button(connection.raw(), XCB_BUTTON_INDEX_1, connection.root(), XCB_MOD_MASK_1);
+    return !connection.check(cookie);
+}
+
 class EndToEndTest : public RunningApplicationTest {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
@@ -431,6 +442,19 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
+    // Rests the pointer at a point of a Dock until the Dock holds Alt-clicks, as it does
+    // once it has seen the pointer come in; a pixel's move now and then lets it ask again
+    // where another client held them for a moment.
+    bool restUntilAltClicksHeld(zavorovu::Point point) {
+        int look = 0;
+        return waitUntil(
+            [&] {
+                movePointer({point.x + (++look % 2), point.y});
+                return altClicksHeldOnRoot(desktop.connection());
+            },
+            10);
+    }
+
     // Saves the screen under the artifacts, named after the test and `what`; its path.
     std::string screenshot(const std::string& what) {
         std::filesystem::create_directories(artifacts);
@@ -701,6 +725,26 @@ inline int columnRun(XcbConnection& connection, QPoint through, QColor colour, i
     if (!reply || reply->depth != 24) return -1;
     const QImage column = QImage(xcb_get_image_data(reply.get()), 1, height, 4, QImage::Format_RGB32).copy();
     return colourRun(column, QPoint(0, through.y() - top), colour, true);
+}
+
+inline constexpr xcb_keysym_t shiftLeft = 0xffe1, controlLeft = 0xffe3, altLeft = 0xffe9;
+
+// A click (or a drag) with modifier keys held, as the keyboard would hold them.
+inline void clickHolding(XcbConnection& connection, const std::vector<xcb_keysym_t>& keys,
+                         const std::function<void()>& click) {
+    std::vector<xcb_keycode_t> codes;
+    for (const xcb_keysym_t keysym : keys) {
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        codes.push_back(*code);
+    }
+    for (const xcb_keycode_t code : codes)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    click();
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
 }
 
 // The window that has the focus, as the window manager says.

@@ -59,6 +59,17 @@ protected:
             return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
         });
     }
+    // Launched with Alt+Tab taken over from openbox, and the switcher open on the
+    // pointer's display in its search, which stays open without Alt.
+    void launchIntoSearch() {
+        launch();
+        ASSERT_TRUE(eventually(
+            "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+        movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+        ASSERT_TRUE(openSwitcher());
+        ASSERT_TRUE(xdotool({"key", "slash"}));
+        ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    }
     xcb_window_t panel() {
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
             if (titleOf(window.window) == "Switch windows") return window.window;

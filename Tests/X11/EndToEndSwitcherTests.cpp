@@ -3,6 +3,10 @@
 #include "X11/EndToEndFixture.h"
 #include "X11/EndToEndSwitcherFixture.h"
 
+#include <cstdlib>
+
+#include <X11/keysym.h>
+
 namespace platform::test {
 namespace {
 
@@ -36,6 +40,56 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocuses
     terminate();
     EXPECT_TRUE(cyclingBound()) << "quitting gives openbox its Alt+Tab back";
     EXPECT_EQ(fileText(rc), original);
+}
+
+// Another program holds Alt+Tab well past the moment the window manager needs to let go:
+// the switcher keeps trying, and Alt+Tab is its own once the other lets go.
+TEST_F(EndToEndSwitcherTest, AltTabHeldElsewhereForAWhileOpensTheSwitcherOnceLetGo) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    // openbox without its Alt+Tab, so that the test can hold it first.
+    std::ofstream(rc) << veskadock::OpenboxSwitcherTakeover::withoutCycling(original).written;
+    ASSERT_EQ(QProcess::execute("openbox", {"--reconfigure"}), 0);
+    XcbConnection& connection = desktop.connection();
+    const auto tabKey = keycodeOf(connection, XK_Tab);
+    ASSERT_TRUE(tabKey);
+    const std::uint16_t combinations[] = {XCB_MOD_MASK_1, XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT};
+    const auto holdAltTab = [&] {
+        bool held = true;
+        for (const std::uint16_t modifiers : combinations) {
+            xcb_generic_error_t* error = xcb_request_check(
+                connection.raw(), xcb_grab_key_checked(connection.raw(), 0, connection.root(), modifiers, *tabKey,
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            held = held && !error;
+            std::free(error);
+        }
+        return held;
+    };
+    const auto letGo = [&] {
+        for (const std::uint16_t modifiers : combinations)
+            xcb_ungrab_key(connection.raw(), *tabKey, connection.root(), modifiers);
+        connection.sync();
+    };
+    ASSERT_TRUE(eventually("the test holds Alt+Tab", [&] {
+        if (holdAltTab()) return true;
+        letGo();
+        return false;
+    }));
+    X11TestClient client("e2e-switcher-held");
+    client.open("behind", 480, 320, "Behind");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    const bool told = eventually(
+        "the switcher says its shortcut is taken",
+        [&] { return activationLog().find("the window switcher shortcut is taken") != std::string::npos; }, 20);
+    letGo();
+    ASSERT_TRUE(told);
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    EXPECT_TRUE(openSwitcher());
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
 }
 
 TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplicationIsKilled) {

@@ -24,6 +24,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -39,7 +40,7 @@ using zavorovu::Rect;
 
 // The application as it is started on a desktop: its configured Docks come up on screen
 // at launch, and a termination signal ends it cleanly.
-class X11ApplicationTest : public ::testing::Test {
+class X11ApplicationTest : public RunningApplicationTest {
 protected:
     X11ApplicationTest() {
         zavorovu::AppConfig config(uuids);
@@ -54,8 +55,6 @@ protected:
         config = savedForm(std::move(config));
         writeDataFolder(root(), config);
     }
-
-    std::string root() const { return directory.path().toStdString() + "/data"; }
 
     // Where the layout rules put each Dock on this desktop, by the coordinator itself
     // over windows that only record.
@@ -73,21 +72,6 @@ protected:
         for (const ProcessWindow& window : platform::test::viewableWindowsOf(connection, pid))
             found.push_back(connection.windowServerRect(window.root));
         return found;
-    }
-
-    // The environment the application runs in: a home of the test's own, and a session bus
-    // of its own or none.
-    QProcessEnvironment applicationVariables(const QString& sessionBus = {}) const {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString home = directory.path() + "/home";
-        variables.insert("HOME", home);
-        variables.insert("XDG_DATA_HOME", home + "/share");
-        variables.insert("XDG_DATA_DIRS", home + "/system");
-        variables.insert("XDG_CONFIG_HOME", home + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS",
-                         sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
-        return variables;
     }
 
     // Whether a viewable window of the process covers each Dock's frame (all: every Dock
@@ -167,11 +151,6 @@ protected:
     }
 
     std::vector<Rect> expected_;
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
 };
 
 TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPromptly) {
@@ -182,7 +161,7 @@ TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPro
     const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
 
     QProcess process;
-    process.setProcessEnvironment(applicationVariables());
+    process.setProcessEnvironment(launchEnvironment(true));
     process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
     ASSERT_TRUE(process.waitForStarted(10000));
 
@@ -214,7 +193,7 @@ TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPro
 
 TEST_F(X11ApplicationTest, TheGlobalHotKeyTogglesTheDocks) {
     QProcess process;
-    launch(process, applicationVariables());
+    launch(process, launchEnvironment(true));
     if (HasFatalFailure()) return;
     // Control, Alt and Super with D: the default Control-Option-Command-D.
     const std::vector<xcb_keysym_t> hotKey{0xffe3, 0xffe9, 0xffeb, 0x64};
@@ -231,11 +210,11 @@ TEST_F(X11ApplicationTest, ASecondLaunchHandsItsURLToTheRunningOneAndExits) {
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     QProcess process;
-    launch(process, applicationVariables(bus.address()));
+    launch(process, launchEnvironment(true, bus.address()));
     if (HasFatalFailure()) return;
 
     QProcess second;
-    second.setProcessEnvironment(applicationVariables(bus.address()));
+    second.setProcessEnvironment(launchEnvironment(true, bus.address()));
     second.start(VESKADOCK_EXECUTABLE,
                  {"--data-dir", QString::fromStdString(root()), "--background-launch", "wharfline://hide"});
     ASSERT_TRUE(second.waitForStarted(10000));

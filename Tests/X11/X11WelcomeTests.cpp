@@ -21,6 +21,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/store/DockStore.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -41,10 +42,8 @@ struct ShownWindow {
 
 // The first run of the application on a desktop: with an empty data directory the
 // welcome window comes up, and finishing it puts the planned Docks on screen.
-class X11WelcomeTest : public ::testing::Test {
+class X11WelcomeTest : public RunningApplicationTest {
 protected:
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
     // The viewable top-level windows of a process, found below the root and below the
     // window manager's frames.
     std::vector<ShownWindow> windowsOf(std::int64_t pid) {
@@ -126,12 +125,6 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
     }
-
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
 };
 
 TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
@@ -140,19 +133,12 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
 
     // Nothing of the machine's desktop: no applications, no programs, no settings.
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.remove("VESKADOCK_DATA_DIR");
-    const QString home = directory.path() + "/home";
-    std::filesystem::create_directories((home + "/bin").toStdString());
-    variables.insert("HOME", home);
-    variables.insert("PATH", home + "/bin");
-    variables.insert("XDG_DATA_HOME", home + "/share");
-    variables.insert("XDG_DATA_DIRS", home + "/system");
-    variables.insert("XDG_CONFIG_HOME", home + "/config");
-    QProcess process;
-    process.setProcessEnvironment(variables);
-    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    QProcessEnvironment variables = launchEnvironment(true);
+    const QString homeFolder = QString::fromStdString(home());
+    std::filesystem::create_directories((homeFolder + "/bin").toStdString());
+    variables.insert("PATH", homeFolder + "/bin");
+    startApplication(variables);
+    QProcess& process = application;
 
     ASSERT_TRUE(waitUntil([&] { return welcomeWindow(process.processId()).has_value(); }, 15))
         << process.readAllStandardError().toStdString();
@@ -228,7 +214,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
         5));
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-docks.png"});
     // The login item the flow asked for.
-    EXPECT_TRUE(std::filesystem::exists((home + "/config/autostart/wharfline.desktop").toStdString()));
+    EXPECT_TRUE(std::filesystem::exists((homeFolder + "/config/autostart/wharfline.desktop").toStdString()));
 
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
     ASSERT_TRUE(process.waitForFinished(5000));

@@ -79,6 +79,7 @@
 #include <string>
 #include <thread>
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -474,6 +475,13 @@ int main(int argc, char** argv) {
         if (command == "target") return answer("target " + targetAction);
         if (command == "taken") return answer(std::string("taken ") + (*dropTaken ? "yes" : "no"));
         if (command == "quit") return QCoreApplication::quit();
+        // The client owns the clipboard with the rest of the line as text, "\n" a line break.
+        if (command == "copy") {
+            QString text = QString::fromStdString(rest(words));
+            text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+            return answer("copied");
+        }
         if (command == "events") {
             std::string line = "events";
             for (const int id : exported.events) line += " " + std::to_string(id);

@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/MountTable.h"
 #include "VeskaDock/browser/ZipArchive.h"
 #include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/store/DockStore.h"
@@ -362,27 +362,10 @@ void FileActions::enqueuePasteCopy(const std::vector<std::string>& paths, const 
 std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash, const std::string& mounts,
                                                    unsigned uid, zavorovu::FileSystem& fileSystem) {
     std::vector<std::string> folders{homeTrash};
-    std::istringstream lines(mounts);
-    for (std::string line; std::getline(lines, line);) {
-        // Fields are parted by single spaces; a mount point holds any other byte, a vertical
-        // tab or a form feed among them, as it is.
-        const std::size_t start = line.find(' ');
-        if (start == std::string::npos) continue;
-        const std::string point = line.substr(start + 1, line.find(' ', start + 1) - start - 1);
-        if (!point.starts_with('/')) continue;
-        // The table escapes blanks and tabs as octal.
-        std::string mount;
-        for (std::size_t at = 0; at < point.size(); ++at) {
-            if (point[at] == '\\' && at + 3 < point.size()) {
-                const std::string digits = point.substr(at + 1, 3);
-                if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-                    mount += static_cast<char>(std::stoi(digits, nullptr, 8));
-                    at += 3;
-                    continue;
-                }
-            }
-            mount += point[at];
-        }
+    platform::x11::forEachMountTableLine(mounts, [&](std::string_view line) {
+        const auto fields = platform::x11::mountTableFields(line);
+        if (fields.size() < 2 || !fields[1].starts_with('/')) return;
+        const std::string& mount = fields[1];
         for (const std::string& candidate :
              {zavorovu::paths::join(mount, ".Trash-" + std::to_string(uid)),
               zavorovu::paths::join(zavorovu::paths::join(mount, ".Trash"), std::to_string(uid))}) {
@@ -393,7 +376,7 @@ std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash,
             if (folder && std::find(folders.begin(), folders.end(), candidate) == folders.end())
                 folders.push_back(candidate);
         }
-    }
+    });
     return folders;
 }
 

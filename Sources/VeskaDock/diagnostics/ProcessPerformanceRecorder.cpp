@@ -2,11 +2,12 @@
 
 #include <sys/resource.h>
 
+#include <memory>
+
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 
 #include "Platform/Scheduler.h"
+#include "Platform/linux/PowerProfileWatch.h"
 #include "Platform/linux/ProcessUsage.h"
 
 namespace veskadock {
@@ -41,22 +42,6 @@ void ProcessPerformanceRecorder::stop() {
     sampling_ = false;
 }
 
-namespace {
-
-// power-profiles-daemon's active profile, asked with a short bound: false without it.
-bool powerSaverProfile() {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall("net.hadess.PowerProfiles", "/net/hadess/PowerProfiles",
-                                                       "org.freedesktop.DBus.Properties", "Get");
-    call << QString("net.hadess.PowerProfiles") << QString("ActiveProfile");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 100);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    return reply.arguments().front().value<QDBusVariant>().variant().toString() == "power-saver";
-}
-
-}  // namespace
-
 double nativeProcessCpuSeconds() {
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
@@ -66,9 +51,12 @@ double nativeProcessCpuSeconds() {
 
 std::function<std::optional<zavorovu::ProcessPerformanceSample>()> nativeProcessPerformance(
     std::function<double()> date) {
-    return [date = std::move(date)]() -> std::optional<zavorovu::ProcessPerformanceSample> {
+    // The profile is followed from the first sample on, so no sample waits on the bus.
+    return [date = std::move(date), profile = std::shared_ptr<platform::x11::PowerProfileWatch>()]() mutable
+           -> std::optional<zavorovu::ProcessPerformanceSample> {
+        if (!profile) profile = std::make_shared<platform::x11::PowerProfileWatch>(QDBusConnection::systemBus());
         auto sample = platform::x11::readOwnProcessUsage(date());
-        if (sample) sample->lowPowerMode = powerSaverProfile();
+        if (sample) sample->lowPowerMode = profile->powerSaver();
         return sample;
     };
 }

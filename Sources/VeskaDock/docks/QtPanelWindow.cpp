@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -57,6 +60,60 @@ std::optional<std::vector<std::string>> draggedFiles(const QMimeData* data) {
 }
 
 }  // namespace
+
+// The pointer events of an Alt-click the panel took through the root: the grab reports
+// the press, the moves and the release on the root window, where Qt has no window to give
+// them to. They are handed to the panel's window as if it had been pressed, so the panel
+// sees the whole click or drag, also where the pointer leaves it, as with any press.
+class QtPanelWindow::OptionClicks final : public QAbstractNativeEventFilter {
+public:
+    OptionClicks(QtPanelWindow& owner, xcb_window_t root) : owner_(owner), root_(root) {}
+
+    bool pressing() const { return pressing_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* generic = static_cast<xcb_generic_event_t*>(message);
+        const std::uint8_t kind = generic->response_type & 0x7f;
+        if (kind != XCB_BUTTON_PRESS && kind != XCB_BUTTON_RELEASE && kind != XCB_MOTION_NOTIFY) return false;
+        // The three share one layout.
+        auto* event = reinterpret_cast<xcb_button_press_event_t*>(generic);
+        QWindow* window = owner_.widget()->windowHandle();
+        if (event->event != root_ || !window) return false;
+        const double ratio = window->devicePixelRatio();
+        const QRect frame = window->geometry();
+        const QPoint origin(static_cast<int>(std::lround(frame.x() * ratio)),
+                            static_cast<int>(std::lround(frame.y() * ratio)));
+        const QRect pixels(origin, QSize(static_cast<int>(std::lround(frame.width() * ratio)),
+                                         static_cast<int>(std::lround(frame.height() * ratio))));
+        const QPoint at(event->root_x, event->root_y);
+        if (!pressing_) {
+            if (kind != XCB_BUTTON_PRESS || !pixels.contains(at)) return false;
+            pressing_ = true;
+        }
+        event->event = static_cast<xcb_window_t>(owner_.widget()->winId());
+        event->child = XCB_WINDOW_NONE;
+        event->event_x = static_cast<std::int16_t>(at.x() - origin.x());
+        event->event_y = static_cast<std::int16_t>(at.y() - origin.y());
+        event->same_screen = 1;
+        if (kind == XCB_BUTTON_RELEASE && event->detail >= 1 && event->detail <= 5) {
+            constexpr std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
+                                              XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+            const auto released = static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (event->detail - 1));
+            if ((event->state & buttons & ~released) == 0) {
+                pressing_ = false;
+                // Let go outside: the pointer left without a leave while the grab held it.
+                if (!pixels.contains(at)) owner_.scheduleOptionClicksRelease();
+            }
+        }
+        return false;
+    }
+
+private:
+    QtPanelWindow& owner_;
+    xcb_window_t root_;
+    bool pressing_ = false;
+};
 
 // The top-level widget; it tells its owner of moves. Pointer events are routed where
 // they enter the window, before any widget of it sees them (each event once), and go on
@@ -138,6 +195,59 @@ public:
         }
     }
 
+    // Alt with the left button: window managers bind it on their frames to move a window,
+    // and the outermost passive grab is the one that takes a press, so the frame's comes
+    // before any the panel makes. One on the root comes before the frame's. A panel holds
+    // it only while the pointer is over it: elsewhere Alt-drag stays the window manager's.
+    // Caps Lock and Num Lock (Mod2 in every XKB keymap) are grabbed with it, as the window
+    // manager does. The server keeps one such grab per connection, and panels overlap (a
+    // child over its parent), so the grab goes only when the last panel lets it go. False
+    // when another client holds the grab on the root: the window manager, or someone for
+    // a moment; the panel asks again at the pointer's next move.
+    bool holdOptionClicks(bool hold) {
+        static std::map<xcb_connection_t*, int> holders;
+        int& count = holders[connection_];
+        if (!hold) {
+            if (count > 0 && --count == 0) {
+                for (const std::uint16_t modifiers : optionClickModifiers)
+                    xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, root_, modifiers);
+                flush();
+            }
+            return true;
+        }
+        if (count > 0) return ++count, true;
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const std::uint16_t modifiers : optionClickModifiers)
+            cookies.push_back(xcb_grab_button_checked(
+                connection_, 0, root_,
+                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_BUTTON_INDEX_1,
+                modifiers));
+        bool held = true;
+        for (const xcb_void_cookie_t cookie : cookies)
+            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+                held = false;
+                std::free(error);
+            }
+        if (!held) {
+            // Ungrabbing what another client holds leaves it alone.
+            for (const std::uint16_t modifiers : optionClickModifiers)
+                xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, root_, modifiers);
+            flush();
+            return false;
+        }
+        count = 1;
+        return true;
+    }
+
+private:
+    static constexpr std::uint16_t optionClickModifiers[] = {
+        XCB_MOD_MASK_1, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK, XCB_MOD_MASK_1 | XCB_MOD_MASK_2,
+        XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+public:
+    xcb_window_t root() const { return root_; }
+
     void flush() { xcb_flush(connection_); }
 
     xcb_atom_t state = XCB_ATOM_NONE, sticky = XCB_ATOM_NONE, skipTaskbar = XCB_ATOM_NONE, skipPager = XCB_ATOM_NONE,
@@ -196,7 +306,10 @@ QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
     });
 }
 
-QtPanelWindow::~QtPanelWindow() { setContent(nullptr); }
+QtPanelWindow::~QtPanelWindow() {
+    releaseOptionClicks();
+    setContent(nullptr);
+}
 
 QWidget* QtPanelWindow::widget() const { return widget_.get(); }
 
@@ -265,6 +378,7 @@ void QtPanelWindow::updateMapping() {
     const bool wanted = wantsMapped();
     if (mapped == wanted) return;
     if (!wanted) {
+        releaseOptionClicks();
         widget_->hide();
         return;
     }
@@ -445,6 +559,7 @@ platform::Cancellable QtPanelWindow::addScreenObserver(std::function<void()> obs
 void QtPanelWindow::close() {
     closed_ = true;
     orderedIn_ = false;
+    releaseOptionClicks();
     widget_->hide();
 }
 
@@ -462,6 +577,13 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
         // Watched only: the widgets decide what the drag's source is told.
         reportDrag(event);
         return false;
+    }
+    if (type == QEvent::Enter || (type == QEvent::MouseMove && !static_cast<const QMouseEvent*>(event)->buttons())) {
+        // A pointer that came in while another window held it is seen first by its moves.
+        takeOptionClicks();
+    } else if (type == QEvent::Leave) {
+        // Qt tells of the leave the grab makes too; the click it belongs to keeps the grab.
+        if (!optionClicks_ || !optionClicks_->pressing()) releaseOptionClicks();
     }
     if (!eventHandler_) return false;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
@@ -494,6 +616,30 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
     }
     pointer.timestamp = static_cast<double>(mouse->timestamp()) / 1000;
     return eventHandler_(pointer);
+}
+
+void QtPanelWindow::takeOptionClicks() {
+    if (!x11_ || optionClicks_ || closed_ || !widget_->isVisible()) return;
+    if (!x11_->holdOptionClicks(true)) return;
+    optionClicks_ = std::make_unique<OptionClicks>(*this, x11_->root());
+    QCoreApplication::instance()->installNativeEventFilter(optionClicks_.get());
+}
+
+void QtPanelWindow::releaseOptionClicks() {
+    if (!optionClicks_) return;
+    x11_->holdOptionClicks(false);
+    QCoreApplication::instance()->removeNativeEventFilter(optionClicks_.get());
+    optionClicks_.reset();
+}
+
+void QtPanelWindow::scheduleOptionClicksRelease() {
+    // Not from inside the filter, which the release would destroy.
+    QMetaObject::invokeMethod(
+        widget_.get(),
+        [this] {
+            if (optionClicks_ && !optionClicks_->pressing()) releaseOptionClicks();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtPanelWindow::reportDrag(QEvent* event) {

@@ -15,6 +15,7 @@
 #include "Platform/Subscribers.h"
 #include "VeskaDock/docks/PanelWindow.h"
 
+
 namespace veskadock {
 
 class QtPanelWidget;
@@ -84,6 +85,7 @@ public:
 private:
     friend class QtPanelWidget;
     class X11;
+    class OptionClicks;
 
     QRect qtRect(const zavorovu::Rect& screenRect) const;
     zavorovu::Point screenPoint(const QPointF& global) const;
@@ -97,6 +99,11 @@ private:
     void setTransientOwner(std::uint32_t owner);
     void writeTransientOwner();
     bool filter(QObject* watched, QEvent* event);
+    // Alt-clicks reach the panel while the pointer is over it, past the window manager's
+    // own binding of them.
+    void takeOptionClicks();
+    void releaseOptionClicks();
+    void scheduleOptionClicksRelease();
     void reportDrag(QEvent* event);
     bool wantsMapped() const;
 
@@ -104,6 +111,7 @@ private:
     Options options_;
     std::unique_ptr<QtPanelWidget> widget_;
     std::unique_ptr<X11> x11_;
+    std::unique_ptr<OptionClicks> optionClicks_;
     QPointer<QWidget> content_;
     zavorovu::Rect frame_{};
     bool framed_ = false;

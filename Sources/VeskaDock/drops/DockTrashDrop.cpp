@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Platform/linux/MountTable.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -46,32 +47,10 @@ Plan resolve(const std::vector<std::string>& paths, const VolumeRoot& volumeRoot
 
 std::vector<std::string> mountPoints(std::string_view table) {
     std::vector<std::string> points;
-    while (!table.empty()) {
-        const std::size_t end = table.find('\n');
-        const std::string_view line = table.substr(0, end);
-        table = end == std::string_view::npos ? std::string_view() : table.substr(end + 1);
-        std::size_t start = 0;
-        for (int field = 0; field < 4 && start != std::string_view::npos; ++field) {
-            start = line.find(' ', start);
-            if (start != std::string_view::npos) ++start;
-        }
-        if (start == std::string_view::npos) continue;
-        const std::string_view escaped = line.substr(start, line.find(' ', start) - start);
-        std::string point;
-        for (std::size_t index = 0; index < escaped.size(); ++index) {
-            if (escaped[index] == '\\' && index + 3 < escaped.size()) {
-                const std::string_view digits = escaped.substr(index + 1, 3);
-                if (digits.find_first_not_of("01234567") == std::string_view::npos) {
-                    point.push_back(
-                        static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0')));
-                    index += 3;
-                    continue;
-                }
-            }
-            point.push_back(escaped[index]);
-        }
-        if (point.starts_with('/')) points.push_back(std::move(point));
-    }
+    platform::x11::forEachMountTableLine(table, [&](std::string_view line) {
+        auto fields = platform::x11::mountTableFields(line);
+        if (fields.size() > 4 && fields[4].starts_with('/')) points.push_back(std::move(fields[4]));
+    });
     return points;
 }
 

@@ -92,9 +92,8 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         switcherCoachAnchor_ = std::move(anchor);
     };
     services_.startSwitcher = [this, &environment, platform = &inputs.platform, openbox = inputs.openboxConfig,
-                               windowManager = inputs.windowManager,
-                               icons = inputs.desktopIcons](DockStore& store, RuntimeService& runtime,
-                                                            WindowActions* actions) {
+                               windowManager = inputs.windowManager, icons = inputs.desktopIcons](
+                                  DockStore& store, RuntimeService& runtime, WindowActions* actions) {
         // Its commands share the Docks' table of window actions, or it does not start.
         if (!actions) return;
         switcher_ = std::make_unique<SwitcherComposition>(
@@ -113,15 +112,12 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     };
     services_.switcherStatus = [this]() -> GeneralPaneRules::SwitcherStatus {
         if (!switcher_) return {};
-        const SwitcherController& controller = switcher_->controller();
-        const SwitcherSettingsStatus& status = controller.status();
-        const SwitcherShortcut option = controller.trigger() == SwitcherTrigger::option && controller.held()
-                                            ? *controller.held()
-                                            : controller.optionShortcut();
-        return {status.pendingCommand, status.unavailable, status.taken, status.takeover, switcherShortcutText(option)};
+        const SwitcherSettingsStatus status = switcher_->status();
+        return {status.pendingCommand, status.unavailable, status.taken, status.takeover,
+                switcherShortcutText(switcher_->optionShortcut())};
     };
     services_.chooseSwitcher = [this](const std::optional<std::string>& value) {
-        if (switcher_) switcher_->controller().choose(value);
+        if (switcher_) switcher_->choose(value);
     };
     // Site icons of link items, from launch on; a background test never reaches out.
     services_.startSiteIconRefresh = [this, &environment](DockStore& store) {

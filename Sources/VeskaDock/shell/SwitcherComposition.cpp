@@ -3,6 +3,8 @@
 #include <csignal>
 
 #include <unistd.h>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToastView.h"
 #include "VeskaDock/switcher/SwitcherWallpapers.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 
 namespace veskadock {
 
@@ -114,7 +117,8 @@ std::vector<platform::SerialQueue*> pointers(
 }  // namespace
 
 struct SwitcherComposition::Parts {
-    Parts(Inputs& inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions)
+    Parts(const Inputs& inputs, DockStore& store, RuntimeService& runtime, WindowActions& actions,
+          SystemSwitcherTakeover* takeover)
         : context(actions.context()),
           windows(actions.windows()),
           // A window Accessibility cannot name is raised as any window of the window list.
@@ -141,22 +145,6 @@ struct SwitcherComposition::Parts {
           wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
           wallpapers(inputs.platform.desktopPictures(), wallpaperQueue),
           coachMarks(inputs.platform.displays(), inputs.backgroundTest) {
-        // The window manager that runs now decides: an openbox that ran before may have
-        // left its settings file named on the root window.
-        const bool mutter = inputs.windowManager && isMutter(inputs.windowManager());
-        const std::optional<std::string> config =
-            !mutter && inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
-        if (mutter) {
-            // The note of the emptied keys lives in the data folder.
-            const std::string note = store.directory() + "/" + mutterNote;
-            takeover = std::make_unique<WatchedTakeover>(
-                std::make_unique<MutterSwitcherTakeover>(note, MutterSwitcherTakeover::gsettings()),
-                SwitcherWatchdog::mutterOption, note, inputs.executable);
-        } else if (config && !config->empty()) {
-            takeover = std::make_unique<WatchedTakeover>(
-                std::make_unique<OpenboxSwitcherTakeover>(*config, OpenboxSwitcherTakeover::reconfigureOpenbox),
-                SwitcherWatchdog::openboxOption, *config, inputs.executable);
-        }
         controller = std::make_unique<SwitcherController>(SwitcherController::Environment{
             inputs.platform,
             inputs.scheduler,
@@ -165,7 +153,7 @@ struct SwitcherComposition::Parts {
             panel,
             [this](SwitcherWindow window) { return focus.switchTo(std::move(window)); },
             {},
-            takeover.get(),
+            takeover,
             &toast,
             &titles,
             &thumbnails,
@@ -198,6 +186,12 @@ struct SwitcherComposition::Parts {
             [runtime = QPointer<RuntimeService>(&runtime)]() -> std::optional<RuntimeWindows> {
                 if (!runtime) return std::nullopt;
                 return RuntimeWindows{runtime->allWindows(), runtime->minimizedWindows()};
+            },
+            [this]() -> std::shared_ptr<void> { return self.lock(); },
+            []() -> std::optional<std::string> {
+                const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+                if (text.isEmpty()) return std::nullopt;
+                return text.toStdString();
             }});
         SwitcherController* made = controller.get();
         panel.setActions({[made](int index) { made->select(index); },
@@ -234,26 +228,99 @@ struct SwitcherComposition::Parts {
     SwitcherWallpapers wallpapers;
     CoachMarkPresenter coachMarks;
     platform::Cancellable screens;
-    std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;
+    std::weak_ptr<Parts> self;
 };
 
 SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store, RuntimeService& runtime,
                                          WindowActions& actions)
-    : parts_(std::make_unique<Parts>(inputs, store, runtime, actions)) {
-    SwitcherController* controller = parts_->controller.get();
-    controller->start();
-    controller->apply(preference(store.config()));
-    configuration_ =
-        QObject::connect(&store, &DockStore::configChanged,
-                         [controller](const zavorovu::AppConfig& config) { controller->apply(preference(config)); });
+    : inputs_(std::move(inputs)), store_(store), runtime_(runtime), actions_(actions) {
+    // The window manager that runs now decides: an openbox that ran before may have
+    // left its settings file named on the root window.
+    const bool mutter = inputs_.windowManager && isMutter(inputs_.windowManager());
+    const std::optional<std::string> config = !mutter && inputs_.openboxConfig ? inputs_.openboxConfig() : std::nullopt;
+    if (mutter) {
+        // The note of the emptied keys lives in the data folder.
+        const std::string note = store.directory() + "/" + mutterNote;
+        takeover_ = std::make_unique<WatchedTakeover>(
+            std::make_unique<MutterSwitcherTakeover>(note, MutterSwitcherTakeover::gsettings()),
+            SwitcherWatchdog::mutterOption, note, inputs_.executable);
+    } else if (config && !config->empty()) {
+        takeover_ = std::make_unique<WatchedTakeover>(
+            std::make_unique<OpenboxSwitcherTakeover>(*config, OpenboxSwitcherTakeover::reconfigureOpenbox),
+            SwitcherWatchdog::openboxOption, *config, inputs_.executable);
+    }
+    // A crash left the window manager's own switcher off: it comes back now, even with
+    // ours turned off.
+    if (!inputs_.backgroundTest && takeover_ && takeover_->off()) takeover_->restore();
+    apply(preference(store.config()));
+    configuration_ = QObject::connect(&store, &DockStore::configChanged,
+                                      [this](const zavorovu::AppConfig& config) { apply(preference(config)); });
+    // The tip that offers the switcher is the one thing it does while turned off.
+    if (!inputs_.backgroundTest)
+        coach_ =
+            inputs_.scheduler.after(SwitcherController::coachDelay, "switcher.coach", [this] { offerCoachMark(); });
 }
 
-SwitcherComposition::~SwitcherComposition() { stop(); }
+SwitcherComposition::~SwitcherComposition() {
+    stop();
+    // A move between displays still under way holds the parts; nothing runs them after
+    // the platform has gone, so they are left to the process's end rather than torn down
+    // after it.
+    if (parts_ && parts_.use_count() > 1) new std::shared_ptr<Parts>(std::move(parts_));
+}
 
-SwitcherController& SwitcherComposition::controller() { return *parts_->controller; }
+SwitcherController* SwitcherComposition::controller() { return parts_ ? parts_->controller.get() : nullptr; }
+
+SwitcherController& SwitcherComposition::ensureController() {
+    if (!parts_) {
+        parts_ = std::make_shared<Parts>(inputs_, store_, runtime_, actions_, takeover_.get());
+        parts_->self = parts_;
+        parts_->controller->start();
+    }
+    return *parts_->controller;
+}
+
+void SwitcherComposition::apply(const std::optional<std::string>& value) {
+    if (stopped_) return;
+    // Built the first time a trigger is in force, and kept from then on.
+    if (!parts_ && !switcherTrigger(value)) return;
+    ensureController().apply(value);
+}
+
+void SwitcherComposition::offerCoachMark() {
+    if (stopped_ || parts_ || !takeover_) return;
+    const auto& preferences = store_.config().preferences;
+    if (preferences.contains(preferenceKey) ||
+        preferences.contains(std::string(zavorovu::PreferenceKeys::displaySwitcherCoachShown)) ||
+        inputs_.platform.displays().screens().size() < 2)
+        return;
+    ensureController().offerCoachMark();
+}
+
+void SwitcherComposition::choose(const std::optional<std::string>& value) {
+    if (!stopped_) ensureController().choose(value);
+}
+
+SwitcherSettingsStatus SwitcherComposition::status() const {
+    if (parts_) return parts_->controller->status();
+    SwitcherSettingsStatus status;
+    status.takeover = takeover_ != nullptr;
+    return status;
+}
+
+SwitcherShortcut SwitcherComposition::optionShortcut() const {
+    if (parts_) {
+        const SwitcherController& controller = *parts_->controller;
+        if (controller.trigger() == SwitcherTrigger::option && controller.held()) return *controller.held();
+        return controller.optionShortcut();
+    }
+    return SwitcherController::optionShortcut(takeover_.get());
+}
 
 void SwitcherComposition::stop() {
+    stopped_ = true;
+    coach_.cancel();
     QObject::disconnect(configuration_);
     if (parts_) parts_->controller->stop();
 }

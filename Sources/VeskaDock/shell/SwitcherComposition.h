@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 
+#include "Platform/Cancellable.h"
 #include "VeskaDock/shell/CoachMarks.h"
 
 namespace platform {
@@ -21,11 +22,15 @@ class ActivationLogMessage;
 class DockStore;
 class RuntimeService;
 class SwitcherController;
+class SystemSwitcherTakeover;
 class WindowActions;
+struct SwitcherSettingsStatus;
+struct SwitcherShortcut;
 
 // The window switcher over the real desktop: its controller with its panel, the
 // focus of the committed window, openbox's takeover with its watchdog, following the
-// preference "displaySwitcher". Built at start, stopped at termination.
+// preference "displaySwitcher". Made at start, stopped at termination; the switcher
+// itself is built the first time it is turned on or offered, never while it stays off.
 class SwitcherComposition final {
 public:
     struct Inputs {
@@ -52,12 +57,30 @@ public:
     SwitcherComposition(const SwitcherComposition&) = delete;
     SwitcherComposition& operator=(const SwitcherComposition&) = delete;
 
-    SwitcherController& controller();
+    // None until the switcher was first turned on or offered.
+    SwitcherController* controller();
+    // The settings rows' choice: "option", "command", "off" or none.
+    void choose(const std::optional<std::string>& value);
+    SwitcherSettingsStatus status() const;
+    // What "option" listens on, or would.
+    SwitcherShortcut optionShortcut() const;
     void stop();
 
 private:
     struct Parts;
-    std::unique_ptr<Parts> parts_;
+    SwitcherController& ensureController();
+    void apply(const std::optional<std::string>& value);
+    void offerCoachMark();
+
+    Inputs inputs_;
+    DockStore& store_;
+    RuntimeService& runtime_;
+    WindowActions& actions_;
+    std::unique_ptr<SystemSwitcherTakeover> takeover_;
+    // Shared with the moves under way, which keep it until they end.
+    std::shared_ptr<Parts> parts_;
+    bool stopped_ = false;
+    platform::Cancellable coach_;
     QMetaObject::Connection configuration_;
 };
 

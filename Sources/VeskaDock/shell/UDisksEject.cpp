@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/linux/MountTable.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -19,31 +20,6 @@ namespace {
 
 const QString service = QStringLiteral("org.freedesktop.UDisks2");
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// The fields of one mountinfo line, its escapes read.
-std::vector<std::string> fieldsOf(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t end = std::min(line.find(' ', start), line.size());
-        std::string field;
-        for (std::size_t at = start; at < end; ++at) {
-            if (line[at] == '\\' && at + 3 < end) {
-                const std::string_view digits = line.substr(at + 1, 3);
-                if (digits.find_first_not_of("01234567") == std::string_view::npos) {
-                    field.push_back(
-                        static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0')));
-                    at += 3;
-                    continue;
-                }
-            }
-            field.push_back(line[at]);
-        }
-        fields.push_back(std::move(field));
-        start = end + 1;
-    }
-    return fields;
-}
 
 QDBusMessage call(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& member,
                   const QVariantList& arguments, int timeout = UDisksEject::callTimeout) {
@@ -94,18 +70,15 @@ struct Mount {
 // The mounts of a table in its order; lines that do not parse are passed over.
 std::vector<Mount> mountsOf(std::string_view mountinfo) {
     std::vector<Mount> mounts;
-    while (!mountinfo.empty()) {
-        const std::size_t end = mountinfo.find('\n');
-        const std::string_view line = mountinfo.substr(0, end);
-        mountinfo = end == std::string_view::npos ? std::string_view() : mountinfo.substr(end + 1);
-        auto fields = fieldsOf(line);
+    platform::x11::forEachMountTableLine(mountinfo, [&](std::string_view line) {
+        auto fields = platform::x11::mountTableFields(line);
         // id parent major:minor root point options [optional...] - type source super
         std::size_t separator = 6;
         while (separator < fields.size() && fields[separator] != "-") ++separator;
-        if (fields.size() < 5 || separator + 2 >= fields.size()) continue;
+        if (fields.size() < 5 || separator + 2 >= fields.size()) return;
         mounts.push_back({std::move(fields[2]), std::move(fields[4]), std::move(fields[separator + 1]),
                           std::move(fields[separator + 2])});
-    }
+    });
     return mounts;
 }
 

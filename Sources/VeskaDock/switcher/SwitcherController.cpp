@@ -22,6 +22,7 @@
 #include "VeskaDock/switcher/SwitcherInventory.h"
 #include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDock/switcher/SwitcherSearchText.h"
 #include "VeskaDock/switcher/SwitcherSnapshot.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
@@ -552,6 +553,7 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
         state.mode = SwitcherMode::search;
         state.sendPick = false;
         state.query.clear();
+        model_.caret = 0;
         state.selection = 0;
         return SwitcherEffect::of(Kind::crossFade);
     };
@@ -572,26 +574,45 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
             default: {
                 // The held keyboard types into the search field through its layout; a dead
                 // key's mark goes onto the next letter.
-                std::string query = state.query;
-                if (keyCode == backspaceKey) {
+                SwitcherSearchText edit = SwitcherSearchText::at(state.query, model_.caret);
+                const bool command = modifiers.contains(platform::Modifier::command);
+                if (keyCode == backspaceKey || keyCode == forwardDeleteKey || keyCode == 123 || keyCode == 124 ||
+                    keyCode == homeKey || keyCode == endKey)
                     pendingMark_.clear();
-                    while (!query.empty() && (static_cast<unsigned char>(query.back()) & 0xC0) == 0x80)
-                        query.pop_back();
-                    if (!query.empty()) query.pop_back();
+                if (keyCode == backspaceKey) {
+                    edit.backspace();
+                } else if (keyCode == forwardDeleteKey) {
+                    edit.deleteForward();
+                } else if (keyCode == 123) {
+                    edit.left();
+                } else if (keyCode == 124) {
+                    edit.right();
+                } else if (keyCode == homeKey) {
+                    edit.home();
+                } else if (keyCode == endKey) {
+                    edit.end();
+                } else if ((keyCode == vKey && command) || (keyCode == insertKey && shift)) {
+                    // Ctrl+V and Shift+Insert paste what the clipboard holds as text.
+                    const std::optional<std::string> pasted =
+                        environment_.clipboardText ? environment_.clipboardText() : std::nullopt;
+                    if (!pasted) return;
+                    edit.insert(*pasted);
                 } else if (dead) {
                     pendingMark_ = text;
                     return;
+                } else if (command) {
+                    return;
                 } else if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0x20) {
-                    query += composedText(text, std::exchange(pendingMark_, {}));
+                    edit.insert(composedText(text, std::exchange(pendingMark_, {})));
                 } else if (const auto symbol = platform::x11KeySym(keyCode);
                            text.empty() && symbol && *symbol >= 0x20 && *symbol < 0x7f) {
                     char typed = static_cast<char>(*symbol);
                     if (shift && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
-                    query += typed;
+                    edit.insert(std::string(1, typed));
                 } else {
                     return;
                 }
-                queryChanged(query);
+                editQuery(std::move(edit));
                 return;
             }
         }
@@ -795,10 +816,19 @@ void SwitcherController::turnOnContents() {
     if (environment_.requestCapture) environment_.requestCapture();
 }
 
-void SwitcherController::queryChanged(const std::string& text) {
-    if (!open_ || !model_.state || model_.state->mode != SwitcherMode::search || model_.state->query == text) return;
+void SwitcherController::queryChanged(const std::string& text) { editQuery({text, text.size()}); }
+
+void SwitcherController::editQuery(SwitcherSearchText edit) {
+    if (!open_ || !model_.state || model_.state->mode != SwitcherMode::search) return;
+    if (model_.state->query == edit.text) {
+        if (model_.caret == edit.caret) return;
+        model_.caret = edit.caret;
+        environment_.panel.update(model_);
+        return;
+    }
+    model_.caret = edit.caret;
     SwitcherState state = *model_.state;
-    state.query = text;
+    state.query = std::move(edit.text);
     state.selection = 0;
     apply(std::move(state), SwitcherEffect::of(SwitcherEffect::Kind::render));
 }

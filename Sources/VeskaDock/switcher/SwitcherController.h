@@ -16,6 +16,7 @@
 #include "VeskaDock/activation/WindowActionResult.h"
 #include "VeskaDock/runtime/WindowRecords.h"
 #include "VeskaDock/switcher/SwitcherMotion.h"
+#include "VeskaDock/switcher/SwitcherSearchText.h"
 #include "VeskaDock/switcher/SwitcherState.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherViewModel.h"
@@ -120,9 +121,17 @@ public:
     static constexpr std::int64_t tabKey = 48;
     static constexpr std::int64_t backspaceKey = 51;
     static constexpr std::int64_t graveKey = 50;
+    static constexpr std::int64_t vKey = 9;
+    static constexpr std::int64_t insertKey = 114;
+    static constexpr std::int64_t homeKey = 115;
+    static constexpr std::int64_t forwardDeleteKey = 117;
+    static constexpr std::int64_t endKey = 119;
     // The window manager lets go of Alt+Tab a moment after it was told to.
+    // After that it is tried again ever less often, up to this far apart, while the
+    // takeover stands.
     static constexpr double grabRetry = 0.1;
     static constexpr int grabRetries = 30;
+    static constexpr double grabRetryLongest = 8;
     // A trigger put in force, and a wake, lay the panel out this long after.
     static constexpr double prewarmDelay = 1;
     static constexpr double wakePrewarmDelay = 2;
@@ -178,6 +187,11 @@ public:
         // The running-application model's windows; none: no hidden or minimized windows
         // come from it.
         std::function<std::optional<RuntimeWindows>()> runtimeWindows = {};
+        // The owner of the controller and of everything it acts through; a move between
+        // displays holds it until the move has ended. None: nothing is held.
+        std::function<std::shared_ptr<void>()> hold = {};
+        // What the clipboard holds as text, for a paste into the search; none: nothing.
+        std::function<std::optional<std::string>()> clipboardText = {};
     };
 
     explicit SwitcherController(Environment environment);
@@ -214,6 +228,8 @@ public:
     void queryChanged(const std::string& text);
     void pickTarget(const std::string& display);
     void pointerMoved(zavorovu::Point location);
+    // Shows the tip that offers the switcher, when nothing chose or offered it yet.
+    void offerCoachMark();
 
     // Moves `window` from `from` to `to` after the switcher has closed, with its flight,
     // toast and undo: a bring onto the display the switcher is on, a send away from it.
@@ -241,7 +257,8 @@ public:
     // What "option" listens on, best first: combinations window managers leave free.
     static const std::vector<SwitcherShortcut>& optionCandidates();
     // The first of them the window manager's settings leave free, as they read now.
-    SwitcherShortcut optionShortcut() const;
+    SwitcherShortcut optionShortcut() const { return optionShortcut(environment_.takeover); }
+    static SwitcherShortcut optionShortcut(const SystemSwitcherTakeover* takeover);
     // The combination in force; none while off.
     const std::optional<SwitcherShortcut>& held() const { return held_; }
     // No conflicting switchers are known on this desktop.
@@ -249,10 +266,13 @@ public:
 
 private:
     struct Move;
-    static platform::Task<void> runBring(std::weak_ptr<SwitcherController*> weak, Move move,
+    // `held` keeps the controller's owner until the move has ended.
+    static platform::Task<void> runBring(std::weak_ptr<SwitcherController*> weak, std::shared_ptr<void> held, Move move,
                                          std::optional<QImage> image);
-    static platform::Task<void> runSend(std::weak_ptr<SwitcherController*> weak, Move move,
+    static platform::Task<void> runSend(std::weak_ptr<SwitcherController*> weak, std::shared_ptr<void> held, Move move,
                                         std::optional<QImage> image);
+    // With the window's picture in flight where motion is not reduced.
+    void startMove(Move move);
     static platform::Task<void> runClose(std::weak_ptr<SwitcherController*> weak, SwitcherWindow window);
     static platform::Task<void> highlight(std::weak_ptr<SwitcherController*> weak, zavorovu::Rect frame);
     Move prepare(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to, bool bring,
@@ -261,6 +281,8 @@ private:
     void finishSend(const Move& move, const WindowActionResult& result);
     void moveBack(SwitcherWindow moved, zavorovu::Rect original, bool minimizeAgain);
     void open(bool backwards);
+    // The search's text or caret as edited; a new text is searched for.
+    void editQuery(SwitcherSearchText edit);
     // The toast of a committed window: on another display, minimized or hidden.
     void commitToast(const SwitcherState& state, const SwitcherItem& item);
     std::optional<SwitcherState> read() const;
@@ -271,9 +293,11 @@ private:
     bool armOption();
     // Both directions of `shortcut`, those not held yet; whether forwards is held.
     bool grab(const SwitcherShortcut& shortcut, bool logTaken);
-    bool wmBinds(const SwitcherShortcut& shortcut) const;
+    static bool wmBinds(const SystemSwitcherTakeover* takeover, const SwitcherShortcut& shortcut);
     platform::ModifierFlags triggerModifiers() const;
-    void retryGrabs(int left);
+    // The pause before grab attempt `attempt` + 1.
+    static double grabRetryDelay(int attempt);
+    void retryGrabs(int attempt);
     bool armCommand();
     void disarmCommand();
     void unregisterHotKeys();
@@ -289,7 +313,6 @@ private:
     // The remembered minimized windows still minimized, for the first frame.
     std::vector<SwitcherWindow> rememberedMinimized(const std::set<std::uint32_t>& known);
     void schedulePrewarm(double delay);
-    void offerCoachMark();
     int contentsNotesShown() const;
     bool captureAllowed() const;
     std::optional<std::vector<SwitcherDisplay>> displays() const;

@@ -63,6 +63,7 @@ struct SwitcherController::Move {
     zavorovu::Rect destination;
     zavorovu::Rect original;
     bool wasMinimized = false;
+    bool bringing = false;
     // Toward the display the window comes from (bring) or goes to (send), scaled to the
     // display the switcher is on.
     zavorovu::Point offset;
@@ -94,6 +95,7 @@ SwitcherController::Move SwitcherController::prepare(const SwitcherWindow& windo
     move.reduceMotion = reduceMotion;
     move.destination = SwitcherMoves::destination(window.bounds, from.visible, to.visible);
     move.original = window.bounds;
+    move.bringing = bringing;
     move.wasMinimized = bringing && window.state == SwitcherWindowState::minimized;
     const SwitcherDisplay& here = bringing ? to : from;
     const SwitcherDisplay& other = bringing ? from : to;
@@ -106,34 +108,36 @@ SwitcherController::Move SwitcherController::prepare(const SwitcherWindow& windo
 
 void SwitcherController::bring(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
                                bool reduceMotion) {
-    Move move = prepare(window, from, to, true, reduceMotion);
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
-        platform::start(environment_.scheduler, runBring(weak, std::move(move), std::nullopt));
-        return;
-    }
-    platform::Scheduler* scheduler = &environment_.scheduler;
-    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
-        platform::start(*scheduler, runBring(weak, move, std::move(image)));
-    });
+    startMove(prepare(window, from, to, true, reduceMotion));
 }
 
 void SwitcherController::send(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
                               bool reduceMotion) {
-    Move move = prepare(window, from, to, false, reduceMotion);
-    std::weak_ptr<SwitcherController*> weak = self_;
-    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
-        platform::start(environment_.scheduler, runSend(weak, std::move(move), std::nullopt));
-        return;
-    }
-    platform::Scheduler* scheduler = &environment_.scheduler;
-    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
-        platform::start(*scheduler, runSend(weak, move, std::move(image)));
-    });
+    startMove(prepare(window, from, to, false, reduceMotion));
 }
 
-platform::Task<void> SwitcherController::runBring(std::weak_ptr<SwitcherController*> weak, Move move,
-                                                  std::optional<QImage> image) {
+void SwitcherController::startMove(Move move) {
+    std::weak_ptr<SwitcherController*> weak = self_;
+    // The controller and what it moves through stay until the move has ended, whatever
+    // happens to the switcher meanwhile.
+    std::shared_ptr<void> held = environment_.hold ? environment_.hold() : nullptr;
+    platform::Scheduler* scheduler = &environment_.scheduler;
+    const auto run = [weak, scheduler, held](Move move, std::optional<QImage> image) {
+        const bool bringing = move.bringing;
+        platform::start(*scheduler, bringing ? runBring(weak, held, std::move(move), std::move(image))
+                                             : runSend(weak, held, std::move(move), std::move(image)));
+    };
+    if (move.reduceMotion || !environment_.snapshot || !environment_.flights) {
+        run(std::move(move), std::nullopt);
+        return;
+    }
+    const SwitcherWindow window = move.window;
+    environment_.snapshot->take(
+        window, [run, move = std::move(move)](std::optional<QImage> image) { run(move, std::move(image)); });
+}
+
+platform::Task<void> SwitcherController::runBring(std::weak_ptr<SwitcherController*> weak, std::shared_ptr<void> held,
+                                                  Move move, std::optional<QImage> image) {
     auto self = weak.lock();
     if (!self || !(*self)->environment_.moves) co_return;
     platform::Scheduler& scheduler = (*self)->environment_.scheduler;
@@ -153,6 +157,9 @@ platform::Task<void> SwitcherController::runBring(std::weak_ptr<SwitcherControll
     flight.reset();
     self = weak.lock();
     if (self) (*self)->finishBring(move, result);
+    self.reset();
+    // Its owner may let go of the controller from now on.
+    held.reset();
 }
 
 void SwitcherController::finishBring(const Move& move, const WindowActionResult& result) {
@@ -187,8 +194,8 @@ platform::Task<void> SwitcherController::highlight(std::weak_ptr<SwitcherControl
     co_await scheduler.sleep(landingFade);
 }
 
-platform::Task<void> SwitcherController::runSend(std::weak_ptr<SwitcherController*> weak, Move move,
-                                                 std::optional<QImage> image) {
+platform::Task<void> SwitcherController::runSend(std::weak_ptr<SwitcherController*> weak, std::shared_ptr<void> held,
+                                                 Move move, std::optional<QImage> image) {
     auto self = weak.lock();
     if (!self || !(*self)->environment_.moves) co_return;
     platform::Scheduler& scheduler = (*self)->environment_.scheduler;
@@ -208,6 +215,9 @@ platform::Task<void> SwitcherController::runSend(std::weak_ptr<SwitcherControlle
     }
     self = weak.lock();
     if (self) (*self)->finishSend(move, result);
+    self.reset();
+    // Its owner may let go of the controller from now on.
+    held.reset();
 }
 
 void SwitcherController::finishSend(const Move& move, const WindowActionResult& result) {

@@ -124,15 +124,15 @@ const std::vector<SwitcherShortcut>& SwitcherController::optionCandidates() {
     return candidates;
 }
 
-bool SwitcherController::wmBinds(const SwitcherShortcut& shortcut) const {
-    if (!environment_.takeover) return false;
-    return environment_.takeover->binds(shortcut.modifiers, shortcut.keyName) ||
-           environment_.takeover->binds(shortcut.modifiers | platform::Modifier::shift, shortcut.keyName);
+bool SwitcherController::wmBinds(const SystemSwitcherTakeover* takeover, const SwitcherShortcut& shortcut) {
+    if (!takeover) return false;
+    return takeover->binds(shortcut.modifiers, shortcut.keyName) ||
+           takeover->binds(shortcut.modifiers | platform::Modifier::shift, shortcut.keyName);
 }
 
-SwitcherShortcut SwitcherController::optionShortcut() const {
+SwitcherShortcut SwitcherController::optionShortcut(const SystemSwitcherTakeover* takeover) {
     for (const SwitcherShortcut& candidate : optionCandidates())
-        if (!wmBinds(candidate)) return candidate;
+        if (!wmBinds(takeover, candidate)) return candidate;
     return optionCandidates().front();
 }
 
@@ -164,7 +164,7 @@ bool SwitcherController::armOption() {
     // program does not hold already.
     std::vector<SwitcherShortcut> free;
     for (const SwitcherShortcut& candidate : optionCandidates())
-        if (!wmBinds(candidate)) free.push_back(candidate);
+        if (!wmBinds(environment_.takeover, candidate)) free.push_back(candidate);
     if (free.empty()) free.push_back(optionCandidates().front());
     for (std::size_t index = 0; index < free.size(); ++index) {
         const bool last = index + 1 == free.size();
@@ -197,20 +197,30 @@ bool SwitcherController::armCommand() {
     if (hotKeys_.size() < 2) {
         // Until the window manager has read its settings again it still holds the keys.
         std::weak_ptr<SwitcherController*> weak = self_;
-        retry_ = environment_.scheduler.after(grabRetry, "switcher.grab", [weak] {
-            if (auto self = weak.lock()) (*self)->retryGrabs(grabRetries - 1);
+        retry_ = environment_.scheduler.after(grabRetryDelay(0), "switcher.grab", [weak] {
+            if (auto self = weak.lock()) (*self)->retryGrabs(1);
         });
     }
     return true;
 }
 
-void SwitcherController::retryGrabs(int left) {
+double SwitcherController::grabRetryDelay(int attempt) {
+    if (attempt < grabRetries) return grabRetry;
+    // Another program may hold the keys a long while: tried again, ever less often, for
+    // as long as the takeover stands.
+    return std::min(grabRetryLongest, grabRetry * 5 * std::pow(2.0, attempt - grabRetries));
+}
+
+void SwitcherController::retryGrabs(int attempt) {
     if (!commandArmed_) return;
-    if (grab(altTab(), left == 0) && hotKeys_.size() == 2) return;
-    if (left == 0) return;
+    // The keys still held elsewhere once the window manager has had its moment are told.
+    if (grab(altTab(), attempt == grabRetries - 1) && hotKeys_.size() == 2) {
+        status_.taken = false;
+        return;
+    }
     std::weak_ptr<SwitcherController*> weak = self_;
-    retry_ = environment_.scheduler.after(grabRetry, "switcher.grab", [weak, left] {
-        if (auto self = weak.lock()) (*self)->retryGrabs(left - 1);
+    retry_ = environment_.scheduler.after(grabRetryDelay(attempt), "switcher.grab", [weak, attempt] {
+        if (auto self = weak.lock()) (*self)->retryGrabs(attempt + 1);
     });
 }
 

@@ -93,8 +93,21 @@ QImage toned(const QImage& image, double saturation, double level) {
     return made;
 }
 
-const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio) {
+namespace {
+
+// Captures scaled to their cards, by the capture's key: a capture replaced by a newer one
+// leaves its entry behind, so they go when the switcher closes.
+std::map<std::tuple<qint64, int, int, bool, long>, QImage>& shownCaptures() {
     static std::map<std::tuple<qint64, int, int, bool, long>, QImage> kept;
+    return kept;
+}
+
+}  // namespace
+
+void forgetShownCaptures() { shownCaptures().clear(); }
+
+const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio) {
+    auto& kept = shownCaptures();
     const auto key = std::make_tuple(image.cacheKey(), pixels.width(), pixels.height(), dim, std::lround(ratio * 64));
     if (const auto found = kept.find(key); found != kept.end()) return found->second;
     // One for each window's card, in the strip and in the map; old captures go with the rest.

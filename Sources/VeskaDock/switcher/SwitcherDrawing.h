@@ -48,6 +48,8 @@ QImage dimmed(const QImage& image);
 // Captures as the cards draw them, scaled to their device pixels and dimmed where the
 // window is, kept across paints and opens while the capture and the card's size stay.
 const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio);
+// Lets go of the scaled captures kept by `shownCapture`.
+void forgetShownCaptures();
 
 double chipWidth(const layout::Chip& chip, double size);
 

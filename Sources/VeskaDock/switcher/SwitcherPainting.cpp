@@ -205,9 +205,21 @@ void Painting::header(const QRectF& area, SwitcherPanelHits& hits) {
         p.drawLine(lens + QPointF(3.3, 3.3), lens + QPointF(6.5, 6.5));
         p.setFont(font(14, QFont::Medium));
         const bool empty = state.query.empty();
+        const QRectF typing = field.adjusted(12 + 12 + 9, 0, -12, 0);
+        // A text longer than the field slides left so that the caret stays in it.
+        const std::size_t caret = std::min(model.caret, state.query.size());
+        const double before = QFontMetricsF(p.font()).horizontalAdvance(text(state.query.substr(0, caret)));
+        const double slid = std::max(0.0, before - typing.width() + 2);
+        p.save();
+        p.setClipRect(typing.adjusted(0, 0, 2, 0));
         p.setPen(empty ? palette.secondaryText() : palette.primaryText());
-        p.drawText(field.adjusted(12 + 12 + 9, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(typing.left() - slid, typing.top(), typing.width() + slid, typing.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft,
                    empty ? text(zavorovu::L("Search windows on every display")) : text(state.query));
+        const double caretX = typing.left() + before - slid + 0.75;
+        p.setPen(QPen(SwitcherPalette::accent(), 1.5));
+        p.drawLine(QPointF(caretX, field.center().y() - 9), QPointF(caretX, field.center().y() + 9));
+        p.restore();
         x = field.right();
     } else {
         p.setFont(font(15, QFont::DemiBold));

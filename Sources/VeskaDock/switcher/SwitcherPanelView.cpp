@@ -297,7 +297,9 @@ void SwitcherPanelView::hide() {
     window_->hide();
     window_->model.state.reset();
     window_->announced.reset();
-    // The layers stay: the next opening over the same windows draws from them.
+    // The layers stay: the next opening over the same windows draws from them. The
+    // scaled captures go; the next opening's are newer.
+    switcherpaint::forgetShownCaptures();
 }
 
 void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,8 @@ struct SwitcherViewModel {
     // The pointer moved far enough since the opening for hovering to select.
     bool hoverArmed = false;
     SwitcherTrigger trigger = SwitcherTrigger::option;
+    // The search field's caret: a byte offset into the query, where a character begins.
+    std::size_t caret = 0;
     // The modifier whose release switches, as its key cap names it ("Alt", "Super").
     std::string triggerKey = "Alt";
     // One more each time a display's desktop picture arrived for the map.

@@ -20,13 +20,6 @@ void emitPrepareForSleep(QDBusConnection& connection, bool sleeping) {
     ASSERT_TRUE(connection.send(signal));
 }
 
-// Waits until the bus handled everything `connection` sent before.
-void roundTrip(QDBusConnection& connection) {
-    const auto reply = connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                      "org.freedesktop.DBus", "GetId"));
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-}
-
 TEST(LogindSleepWake, HearsPrepareForSleepFromLogindsOwnerAloneUntilCancelled) {
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
@@ -48,12 +41,12 @@ TEST(LogindSleepWake, HearsPrepareForSleepFromLogindsOwnerAloneUntilCancelled) {
     ScopedCancellable screensAsleep = sleepWake.observe(SleepWakeEvent::screensDidSleep, [&] { ++screenNotices; });
     ScopedCancellable screensAwake = sleepWake.observe(SleepWakeEvent::screensDidWake, [&] { ++screenNotices; });
     // Our subscription is in place on the bus once it answered us.
-    roundTrip(ours);
+    ASSERT_TRUE(roundTrip(ours));
 
     // A signal from a connection that does not own logind's name, routed before the
     // owner's: were it heard, it would be counted first.
     emitPrepareForSleep(impostor, true);
-    roundTrip(impostor);
+    ASSERT_TRUE(roundTrip(impostor));
     emitPrepareForSleep(logind, true);
     ASSERT_TRUE(waitUntil(scheduler, [&] { return sleeps > 0; }));
     emitPrepareForSleep(logind, false);

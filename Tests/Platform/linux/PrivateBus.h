@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -47,5 +48,12 @@ private:
     QString address_;
     QStringList names_;
 };
+
+// Waits until the bus handled everything `connection` sent before; whether it answered.
+inline bool roundTrip(QDBusConnection& connection) {
+    const auto reply = connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                      "org.freedesktop.DBus", "GetId"));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
 
 }  // namespace platform::x11

@@ -172,6 +172,10 @@ protected:
     FakeTakeover takeover;
     // What the running-application model knows; none: no model.
     std::function<std::optional<RuntimeWindows>()> runtimeWindows;
+    // What the controller's owner hands the moves to keep; none: nothing.
+    std::function<std::shared_ptr<void>()> hold;
+    // What the clipboard holds as text.
+    std::optional<std::string> clipboard;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
     WindowActionResult focusResult = WindowActionResult::performed();
@@ -229,7 +233,9 @@ protected:
                 return true;
             },
             [this] { ++captureRequests; },
-            [this] { return runtimeWindows ? runtimeWindows() : std::nullopt; }});
+            [this] { return runtimeWindows ? runtimeWindows() : std::nullopt; },
+            [this] { return hold ? hold() : nullptr; },
+            [this] { return clipboard; }});
         controller->start();
     }
     void makeThumbnails() {

@@ -329,6 +329,35 @@ TEST_F(SwitcherControllerTest, TheTakeoverIsGivenBackFirstAfterACrashAndAFailedD
     EXPECT_TRUE(takeover.off());
 }
 
+// The window manager lets go of Alt+Tab a moment after its binding went off, or another
+// program holds it a while: the takeover keeps trying, ever less often, until it is ours.
+TEST_F(SwitcherControllerTest, AltTabHeldElsewhereLongAfterTheTakeoverIsTakenOnceItIsLetGo) {
+    make(true);
+    desktop.hotKeys().holdElsewhere(altTab);
+    desktop.hotKeys().holdElsewhere(altShiftTab);
+    controller->apply("command");
+    EXPECT_EQ(controller->registeredTrigger(), SwitcherTrigger::command);
+    EXPECT_FALSE(controller->status().taken) << "the window manager has its moment first";
+    scheduler.advance(SwitcherController::grabRetry * SwitcherController::grabRetries);
+    EXPECT_TRUE(controller->status().taken);
+    EXPECT_EQ(logged.size(), 2u) << "each half is told once";
+    // A minute later, and the gaps between tries have stopped growing.
+    scheduler.advance(60);
+    EXPECT_EQ(logged.size(), 2u);
+    desktop.hotKeys().releaseElsewhere(altTab);
+    desktop.hotKeys().releaseElsewhere(altShiftTab);
+    scheduler.advance(SwitcherController::grabRetryLongest);
+    EXPECT_FALSE(controller->status().taken);
+    holdTrigger();
+    ASSERT_TRUE(desktop.hotKeys().press(altTab));
+    EXPECT_TRUE(controller->isOpen());
+    releaseTrigger();
+    // Once held, nothing tries again; giving the takeover back stops any try.
+    controller->apply("off");
+    EXPECT_TRUE(takeover.bindingOn);
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
+}
+
 TEST_F(SwitcherControllerTest, WClosesTheSelectedWindowAfterItsCardFadedAndAFailedCloseKeepsTheCard) {
     make();
     controller->apply("option");
@@ -621,6 +650,62 @@ TEST_F(SwitcherControllerTest, SearchTypesThroughTheLayoutWithDeadKeys) {
     keys.type(49, " ");
     keys.type(41, "\u00d6");
     EXPECT_EQ(panel.shown->query, "Caf \u00d6");
+}
+
+// The search field edits at its caret: the arrows, Home and End move it, Backspace and
+// Delete take the letter before and after it, Ctrl+V and Shift+Insert paste there.
+TEST_F(SwitcherControllerTest, TheSearchEditsAtItsCaretAndPastesTheClipboardThere) {
+    make();
+    controller->apply("option");
+    openHeld();
+    platform::sim::SimKeyboardGrab& keys = desktop.keyboardGrab();
+    keys.press(slash);
+    ASSERT_EQ(panel.shown->mode, SwitcherMode::search);
+    releaseTrigger();
+    for (const char* letter : {"r", "a", "f", "t"}) keys.type(0, letter);
+    keys.press(SwitcherController::homeKey);
+    EXPECT_EQ(panel.model.caret, 0u);
+    keys.type(2, "D");
+    EXPECT_EQ(panel.shown->query, "Draft");
+    EXPECT_EQ(panel.model.caret, 1u);
+    EXPECT_EQ(panel.selectedTitle(), "Draft");
+    keys.press(SwitcherController::endKey);
+    keys.press(123);
+    keys.press(123);
+    EXPECT_EQ(panel.model.caret, 3u);
+    keys.press(SwitcherController::backspaceKey);
+    EXPECT_EQ(panel.shown->query, "Drft");
+    keys.press(SwitcherController::forwardDeleteKey);
+    EXPECT_EQ(panel.shown->query, "Drt");
+    keys.press(124);
+    EXPECT_EQ(panel.model.caret, 3u);
+    keys.press(124);
+    EXPECT_EQ(panel.model.caret, 3u) << "the caret stops at the end";
+
+    // A paste replaces line breaks by a space and goes in at the caret.
+    for (int letter = 0; letter < 3; ++letter) keys.press(SwitcherController::backspaceKey);
+    EXPECT_EQ(panel.shown->query, "");
+    clipboard = "Inb\n";
+    keys.setHeldModifiers(ModifierFlags(Modifier::command));
+    keys.press(SwitcherController::vKey);
+    EXPECT_EQ(panel.shown->query, "Inb ");
+    EXPECT_EQ(panel.selectedTitle(), "Inbox");
+    keys.press(0);
+    EXPECT_EQ(panel.shown->query, "Inb ") << "Ctrl with another letter types nothing";
+    keys.setHeldModifiers(ModifierFlags(Modifier::shift));
+    clipboard = "x";
+    keys.press(SwitcherController::homeKey);
+    keys.press(SwitcherController::insertKey);
+    EXPECT_EQ(panel.shown->query, "xInb ");
+    clipboard.reset();
+    keys.press(SwitcherController::insertKey);
+    EXPECT_EQ(panel.shown->query, "xInb ") << "an empty clipboard pastes nothing";
+    keys.setHeldModifiers({});
+    // Searching anew starts with an empty field and its caret at the start.
+    keys.press(escape);
+    keys.press(slash);
+    EXPECT_EQ(panel.shown->query, "");
+    EXPECT_EQ(panel.model.caret, 0u);
 }
 
 TEST_F(SwitcherControllerTest, TheMapShowsTheDesktopPictureOnceItArrives) {

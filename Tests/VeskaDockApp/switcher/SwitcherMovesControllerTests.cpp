@@ -120,6 +120,43 @@ TEST_F(SwitcherMovesControllerTest, SSendsTheSelectedWindowToTheOtherDisplayAndU
     EXPECT_EQ(desktop.window(draft).bounds, before);
 }
 
+// The owner lets go of the controller while a window flies (the switcher turned off, the
+// application ending): the move still lands and is told.
+TEST_F(SwitcherMovesControllerTest, ABringAndASendKeepTheirControllerUntilTheyEnd) {
+    struct Case {
+        const char* what;
+        bool bring;
+        const char* toast;
+    };
+    for (const Case& c : {Case{"bring", true, "Moved \u201cFar\u201d here"}, Case{"send", false, "Sent \u201c"}}) {
+        SCOPED_TRACE(c.what);
+        std::weak_ptr<SwitcherController> owner;
+        hold = [&owner] { return std::shared_ptr<void>(owner.lock()); };
+        make();
+        controller->apply("option");
+        openHeld();
+        std::shared_ptr<SwitcherController> held(std::move(controller));
+        owner = held;
+        if (c.bring) desktop.keyboardGrab().press(19);
+        const std::uint32_t moved = selectedID();
+        const zavorovu::Rect before = desktop.window(moved).bounds;
+        desktop.keyboardGrab().press(c.bring ? 11 : 1);
+        held.reset();
+        EXPECT_FALSE(owner.expired()) << "the move holds its controller";
+        surface.shown.reset();
+        settle(5);
+        EXPECT_NE(desktop.window(moved).bounds, before);
+        ASSERT_TRUE(surface.shown);
+        EXPECT_EQ(surface.shown->rfind(c.toast, 0), 0u) << *surface.shown;
+        EXPECT_TRUE(owner.expired()) << "and lets go once it has ended";
+        if (c.bring) settle(5);
+        releaseTrigger();
+        flights.made.clear();
+        surface.undo = nullptr;
+        hold = nullptr;
+    }
+}
+
 TEST_F(SwitcherMovesControllerTest, AFailedMoveSaysSoWithoutUndoAndABringWritesItsLogLine) {
     make();
     controller->apply("option");
