@@ -128,12 +128,14 @@ TEST_F(EndToEndTest, AnEmptyDownloadsStackShowsItsSymbol) {
         },
         15));
     double empty = 0, gone = 0;
-    EXPECT_TRUE(eventually("stack-pictures", [&] {
-        const QImage shot = grabScreen();
-        empty = covered(shot, main.icons[apps.size()]);
-        gone = covered(shot, main.icons[apps.size() + 1]);
-        return empty > 0.25 && gone > 0.25;
-    })) << "covered: empty " << empty << ", gone " << gone;
+    EXPECT_TRUE(eventually("stack-pictures",
+                           [&] {
+                               const QImage shot = grabScreen();
+                               empty = covered(shot, main.icons[apps.size()]);
+                               gone = covered(shot, main.icons[apps.size() + 1]);
+                               return empty > 0.25 && gone > 0.25;
+                           }))
+        << "covered: empty " << empty << ", gone " << gone;
     screenshot("empty-downloads-stack");
     terminate();
 }

@@ -50,8 +50,8 @@ protected:
             const Rect& icon = dock.icons[index];
             const std::string which = "item " + std::to_string(index);
             const zavorovu::DockItem& item = config.items[index];
-            const auto app = std::find_if(apps.begin(), apps.end(),
-                                          [&](const auto& each) { return item.name == each.first; });
+            const auto app =
+                std::find_if(apps.begin(), apps.end(), [&](const auto& each) { return item.name == each.first; });
             if (app != apps.end() && !near(pixelAt(shot, {icon.midX(), icon.midY()}), app->second))
                 return which + " is not drawn";
             // The icon ends inside its display, with the plate between it and the edge.

@@ -288,13 +288,17 @@ TEST_P(EndToEndMenuTest, TheSettingsWindowOpensOnTheDisplayOfTheDockThatAsked) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("settings-window", [&] { return shellWindowShown(); })) << logged();
     std::optional<ProcessWindow> shell;
-    EXPECT_TRUE(eventually("on-the-docks-display", [&] {
-        shell = shellWindow();
-        if (!shell) return false;
-        const double x = shell->root.midX();
-        const double y = shell->root.midY();
-        return x >= secondRoot.minX() && x < secondRoot.maxX() && y >= secondRoot.minY() && y < secondRoot.maxY();
-    })) << logged() << (shell ? "its middle at " + std::to_string(shell->root.midX()) + ", " + std::to_string(shell->root.midY())
+    EXPECT_TRUE(eventually("on-the-docks-display",
+                           [&] {
+                               shell = shellWindow();
+                               if (!shell) return false;
+                               const double x = shell->root.midX();
+                               const double y = shell->root.midY();
+                               return x >= secondRoot.minX() && x < secondRoot.maxX() && y >= secondRoot.minY() &&
+                                      y < secondRoot.maxY();
+                           }))
+        << logged()
+        << (shell ? "its middle at " + std::to_string(shell->root.midX()) + ", " + std::to_string(shell->root.midY())
                   : std::string("no window"));
     screenshot("settings-window-on-the-docks-display");
     terminate();

@@ -10,8 +10,8 @@
 
 #include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
-#include "VeskaDock/artwork/LiveIcons.h"
 #include "VeskaDock/artwork/ItemArtwork.h"
+#include "VeskaDock/artwork/LiveIcons.h"
 #include "VeskaDock/artwork/MinimizedWindowFace.h"
 #include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"

@@ -259,7 +259,9 @@ public:
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
-    void setOnManage(std::function<void(const std::string&)> onManage) override { coordinator_.onManage = std::move(onManage); }
+    void setOnManage(std::function<void(const std::string&)> onManage) override {
+        coordinator_.onManage = std::move(onManage);
+    }
     void shutdown() override { coordinator_.shutdown(); }
     WindowActions* windowActions() override { return &actions_.windowActions; }
     bool showsNoticeBesideDock() const override {

@@ -71,7 +71,7 @@ std::string WelcomeFlow::layoutSentence() const {
     if (display == all.end()) return {};
     // A connector's name ("HDMI-1", "screen") is no name for a sentence: the display is
     // named by its part, and only one among others by its name.
-    const std::string named = all.size() == 1 ? L("你的屏幕")
+    const std::string named = all.size() == 1    ? L("你的屏幕")
                               : display->primary ? L("主显示器")
                                                  : LF("显示器“%@”", display->name);
     if (docks.front().placement.edge == zavorovu::Edge::left)

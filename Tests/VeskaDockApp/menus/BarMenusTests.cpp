@@ -64,11 +64,11 @@ protected:
             DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
                                      nullptr,   [this] { return mouse; }};
             if (!barMenus)
-                barMenus =
-                    std::make_unique<BarMenus>(menus, BarMenus::Services{*store, *displays, [this](const std::string& display) {
-                        ++managed;
-                        managedOn = display;
-                    }});
+                barMenus = std::make_unique<BarMenus>(
+                    menus, BarMenus::Services{*store, *displays, [this](const std::string& display) {
+                                                  ++managed;
+                                                  managedOn = display;
+                                              }});
             services.menuAnchor = [this](DockBarContent& bar, BarMenu menu) { return barMenus->anchor(bar, menu); };
             if (!withHover) return DockBarContent::makeParts(services, key, panel, state);
             services.frameClock = &desktop.frameClock();
@@ -278,14 +278,14 @@ TEST_F(BarMenusTest, ABubbleAsksForBlurBehindItsOutlineWhereTheWindowManagerOffe
     for (const bool offered : {false, true}) {
         SCOPED_TRACE(offered);
         desktop.appearance().set({.compositing = true, .blurBehind = offered});
-        BubbleMenus drawn{BubbleMenuServices{scheduler,
-                                             nullptr,
-                                             {},
-                                             QtBubbleMenuPanel::measure,
-                                             BarMenus::desktopSurfaces(platform.appearance(), scheduler,
-                                                                       platform.displays()),
-                                             {},
-                                             {}}};
+        BubbleMenus drawn{
+            BubbleMenuServices{scheduler,
+                               nullptr,
+                               {},
+                               QtBubbleMenuPanel::measure,
+                               BarMenus::desktopSurfaces(platform.appearance(), scheduler, platform.displays()),
+                               {},
+                               {}}};
         auto menu = DockBubbleMenu::make(drawn, DockMenu::make({DockMenuItem::button("Plain", {})}), false);
         menu->present({300, 400, 0, 0}, std::nullopt, zavorovu::Edge::bottom, {0, 0, 1440, 900}, {});
         QWidget* panel = nullptr;
