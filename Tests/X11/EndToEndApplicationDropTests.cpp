@@ -276,15 +276,6 @@ protected:
         return {root.midX() - origin.x, origin.y - root.midY()};
     }
 
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
     // Waits for the name-clash prompt, answers it with `keysym` once it has the keyboard,
     // and waits until it went; a failure names the wait that ran out and the windows then.
     ::testing::AssertionResult answerPrompt(xcb_keysym_t keysym, const std::string& shot) {

@@ -10,15 +10,6 @@ namespace {
 
 class EndToEndEditingTest : public EndToEndDropTest {
 protected:
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
     // The application's viewable window whose title starts so, if one shows.
     xcb_window_t windowTitled(const std::string& start) {
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))

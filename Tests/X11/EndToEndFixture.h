@@ -432,6 +432,16 @@ protected:
 
     bool pointerTakenByApplication() { return pointerTakenBy(desktop.connection(), application.processId()); }
 
+    // A press and release of one key through XTest.
+    void key(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});

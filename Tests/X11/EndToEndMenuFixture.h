@@ -16,15 +16,6 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
     // The application's pop-up windows that show now (bubbles and popovers, of the
     // window manager's tooltip type): none of the Docks' own.
     std::vector<Rect> newWindows(const std::vector<Rect>& = {}) {

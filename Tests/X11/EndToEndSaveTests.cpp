@@ -27,8 +27,10 @@ protected:
         return files;
     }
 
-    // A point on the left of the spacer at the end of Main, as the Dock lays out `config`
-    // (the one on disk): a file dropped there is pinned before the spacer.
+    // A point in the leading quarter of Main's spacer, as the Dock lays out `config` (the
+    // one on disk): a file dropped there is pinned beside the spacer. The bar grows by the
+    // drag's gap, so the gap may settle on either side of it; a point past the spacer would
+    // land on the files pinned after it, and a file takes no drop.
     // `y`: the icons' height as laid out before the application ran; a layout worked out
     // while it runs makes room for its own Docks' reservations.
     zavorovu::Point onSpacer(double y, std::optional<zavorovu::AppConfig> config = std::nullopt) {
@@ -39,11 +41,9 @@ protected:
         const auto spacer = std::find_if(items.begin(), items.end(),
                                          [](const auto& item) { return item.kind == zavorovu::ItemKind::spacer; });
         const auto index = static_cast<std::size_t>(spacer - items.begin());
-        if (spacer == items.end() || index > main.icons.size()) return {};
-        // In the spacer's room, halfway from the icon before it to the Dock's end.
-        if (index == 0) return {};
-        const Rect& before = main.icons[index - 1];
-        return {(before.maxX() + main.frame.maxX()) / 2, y};
+        if (spacer == items.end() || index >= main.icons.size()) return {};
+        const Rect& room = main.icons[index];
+        return {room.minX() + room.w / 4, y};
     }
 
     std::string home() const { return directory.path().toStdString() + "/home"; }
@@ -53,9 +53,7 @@ protected:
 // path and a name that is text; the changes after it are saved too. A save that
 // fails is told at once, in the application's window, which comes up without taking the
 // keyboard from the window the user works in; the next change saves what was kept.
-// Off for now: on the merged layout the drops after the first one miss the spacer's room and
-// are refused; the pinning and the failed save are covered by the store's tests meanwhile.
-TEST_F(EndToEndSaveTest, DISABLED_AFileWhoseNameIsNoTextIsPinnedAndASaveThatFailsIsToldAndTriedAgain) {
+TEST_F(EndToEndSaveTest, AFileWhoseNameIsNoTextIsPinnedAndASaveThatFailsIsToldAndTriedAgain) {
     std::filesystem::create_directories(home());
     const std::string latin = home() + "/caf\xE9.txt";
     const std::vector<std::string> later = {home() + "/notes.txt", home() + "/kept.txt", home() + "/after.txt"};

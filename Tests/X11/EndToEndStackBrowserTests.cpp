@@ -730,14 +730,15 @@ TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby)
     // Path, Duplicate, Share…, …
     click(menuRow(*menu, 10, 15));
     if (HasFatalFailure()) return;
+    // Settled with both rows, Email and Pixel: the device joins the submenu once the daemon
+    // answered, which it does here only as this test waits.
     std::optional<Rect> services;
     ASSERT_TRUE(eventually("share-submenu", [&] {
         const std::optional<Rect> previous = std::exchange(services, std::nullopt);
         for (const Rect& window : viewableWindows())
             if (std::find(before.begin(), before.end(), window) == before.end()) services = window;
-        return services && previous && *services == *previous;
+        return services && previous && *services == *previous && services->h > 1.7 * menu->h / 15;
     }));
-    // Email, Pixel.
     click(menuRow(*services, 1, 2));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("shared-with-the-device", [&] { return !daemon.shares.empty(); }));
@@ -752,10 +753,9 @@ TEST_F(EndToEndBrowserFilesTest, TheShareRowSendsTheSelectedFileToADeviceNearby)
 
 // A text file dragged from the browser onto Mousepad's text area opens there, as a drag
 // from a file manager does: the editor reads the drag's file addresses with the copy it is
-// offered, and shows the file in a tab named after it. The file stays in the folder.
-// Off until the browser's drag reaches the editor: the same copy-only drag from the helper
-// client's window opens the file there, the browser's opens nothing.
-TEST_F(EndToEndBrowserDragTest, DISABLED_AFileDraggedOntoATextEditorOpensInIt) {
+// offered, and shows the file in a tab named after it. The file stays in the folder. The
+// editor asks for the files only after the drop, so the drag must still serve them then.
+TEST_F(EndToEndBrowserDragTest, AFileDraggedOntoATextEditorOpensInIt) {
     veskadock::testing::PrivateSessionBus editorBus;
     ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
     const auto browser = openBrowser({"agenda.txt", "c.txt"});

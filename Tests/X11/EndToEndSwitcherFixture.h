@@ -11,24 +11,29 @@ inline std::string fileText(const std::string& path) {
     return text.str();
 }
 
+// The settings file of the openbox that runs on the display, as the application finds it;
+// empty without one.
+inline std::string openboxSettingsFile(XcbConnection& connection) {
+    auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+    std::optional<std::string> named;
+    if (reply && xcb_get_property_value_length(reply.get()) > 0)
+        named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
+    const auto pids = pid ? XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
+    const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
+    return veskadock::OpenboxSwitcherTakeover::configFile(named, openboxPid,
+                                                          std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+        .value_or("");
+}
+
 // openbox holds Alt+Tab for its own cycling: with the takeover chosen the application
 // turns openbox's binding off, holds Alt+Tab itself, and gives the binding back when it
 // ends, however it ends.
 class EndToEndSwitcherTest : public EndToEndTest {
 protected:
     EndToEndSwitcherTest() {
-        XcbConnection& connection = desktop.connection();
-        auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
-        std::optional<std::string> named;
-        if (reply && xcb_get_property_value_length(reply.get()) > 0)
-            named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-        const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
-        const auto pids = pid ? XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
-        const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
-        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, openboxPid,
-                                                            std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
-                 .value_or("");
+        rc = openboxSettingsFile(desktop.connection());
         original = fileText(rc);
         zavorovu::AppConfig config = standardConfig();
         config.preferences["displaySwitcher"] = "command";

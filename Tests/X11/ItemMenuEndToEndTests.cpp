@@ -367,6 +367,39 @@ TEST_F(ItemMenuEndToEndTest, ForceQuitEndsAnApplicationThatRefusesToClose) {
     (void)window;
 }
 
+// "Show All Windows", above Hide and Quit in a running application's menu, brings the
+// application forward as opening its icon does: its window, behind another program's,
+// becomes the active one.
+TEST_F(ItemMenuEndToEndTest, ShowAllWindowsBringsTheApplicationsWindowsForward) {
+    X11TestClient client(appClass);
+    const std::uint32_t notes = client.open("notes", 320, 200, "Notes");
+    ASSERT_TRUE(eventually("notes-active-first", [&] { return activeWindow() == notes; }));
+    // Another program's window over it takes the focus.
+    QProcess other;
+    other.start("xev", {"-name", "Cover", "-geometry", "500x400+0+0"});
+    ASSERT_TRUE(other.waitForStarted());
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> ends(&other, [](QProcess* process) {
+        process->kill();
+        process->waitForFinished();
+    });
+    ASSERT_TRUE(eventually("cover-active", [&] {
+        const auto active = activeWindow();
+        return active && *active != notes && *active != XCB_WINDOW_NONE;
+    }));
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, appColour, "icon-drawn");
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(openMenu(*at, "menu-shown"));
+    screenshot("show-all-windows");
+    press({keys::up, keys::up, keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually("notes-active", [&] { return activeWindow() == notes; }));
+    EXPECT_FALSE(hidden(notes));
+}
+
 // Remove from Dock takes the item off its Dock and out of the saved configuration; the
 // other Dock keeps its own.
 TEST_F(ItemMenuEndToEndTest, RemoveFromDockTakesTheItemOffAndTheSavedConfigurationShowsItGone) {

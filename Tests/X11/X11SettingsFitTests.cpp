@@ -12,7 +12,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <xcb/xtest.h>
+
 #include "Platform/FilePreferences.h"
+#include "Platform/ManualScheduler.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
@@ -23,6 +26,7 @@
 #include "VeskaDock/settings/ShellWindowLayout.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 
 namespace platform::test {
@@ -155,6 +159,68 @@ TEST_F(X11SettingsFitTest, ARowAddedToAPaneRefitsTheFramedWindowToThePage) {
     EXPECT_EQ(surface.frame().h, surface.chrome().frameSize(fitted->size).height)
         << "the window is the fitted size, with nothing under the page";
     EXPECT_LE(surface.frame().h, ShellSizing::toolbarCap);
+}
+
+// A fit on its way stops where it is once the user drags the frame (openbox's Alt and
+// right-button drag): later frames of the animation never take the window from the size
+// the user gave it. The animation runs in virtual time, so nothing of it moves unless the
+// test advances it.
+TEST_F(X11SettingsFitTest, ADragOfTheFrameStopsAFitOnItsWayWhereTheUserLeftIt) {
+    ManualScheduler frames(failTestOnReport());
+    QWidget window(nullptr, Qt::Window);
+    QtShellSurface surface(window, desktop.platform().displays(), {}, {});
+    ShellWindowLayout layout(frames, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
+    // As the shell wires it.
+    surface.resizedByUser = [&] { layout.liveResizeStarted(); };
+    const std::optional<Rect> area = primaryArea();
+    ASSERT_TRUE(area);
+    window.resize(300, 200);
+    window.show();
+    surface.setFrame({area->x + 200, area->y + area->h - 500, 420, 300});
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
+    ASSERT_TRUE(settled(window));
+
+    layout.refresh(std::nullopt, false);
+    layout.setContentSize({900, 700});
+    layout.resize(false, true);
+    ASSERT_TRUE(layout.resizeTarget()) << "the fit runs as an animation";
+    const Rect target = *layout.resizeTarget();
+    frames.advance(0.05);
+    ASSERT_TRUE(layout.resizeTarget()) << "still on its way";
+    ASSERT_TRUE(settled(window));
+    const QSize before = window.size();
+
+    x11::XcbConnection& connection = desktop.connection();
+    const auto alt = keycodeOf(connection, 0xffe9);
+    ASSERT_TRUE(alt);
+    const QRect outer = window.frameGeometry();
+    const auto move = [&](int x, int y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        ASSERT_TRUE(connection.sync());
+    };
+    // Near the bottom-right corner: openbox resizes from that corner.
+    const int x = outer.right() - 20, y = outer.bottom() - 20;
+    move(x, y);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    for (int step = 1; step <= 8; ++step) {
+        move(x - 10 * step, y - 8 * step);
+        waitUntil([&] { return window.size() != before; }, 0.05);
+    }
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(waitUntil([&] { return window.size().width() < before.width(); }, 10)) << "the drag made it smaller";
+    ASSERT_TRUE(settled(window));
+    const QSize dragged = window.size();
+    EXPECT_FALSE(layout.resizeTarget()) << "the drag stopped the fit";
+
+    frames.advance(1);
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(window.size(), dragged) << "the user's size stays";
+    EXPECT_LT(surface.frame().w, target.w);
 }
 
 }  // namespace

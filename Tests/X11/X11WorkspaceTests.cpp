@@ -55,7 +55,8 @@ protected:
                                     "zh_CN.UTF-8",
                                     home().string()});
         workspace_ = std::make_unique<X11Workspace>(
-            clients_, *entries_, [this](const std::vector<std::string>& argv, const std::string& workingDirectory) {
+            clients_, *entries_,
+            [this](const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t*) {
                 launched_.push_back(argv);
                 launchedIn_.push_back(workingDirectory);
                 return true;
@@ -510,7 +511,7 @@ TEST_F(X11WorkspaceTest, TheLauncherStartsTheProgramInTheFolderAskedFor) {
     const fs::path told = folder() / "cwd.txt";
     ASSERT_NE(fs::current_path(), home());
     ASSERT_TRUE(x11::startDetached({"/bin/sh", "-c", "pwd -P > \"$0.part\" && mv \"$0.part\" \"$0\"", told.string()},
-                                   home().string()));
+                                   home().string(), nullptr));
     ASSERT_TRUE(waitUntil([&] { return fs::exists(told); }, 10)) << "the helper wrote its folder";
     std::ifstream file(told);
     std::string written;

@@ -52,8 +52,9 @@
 // --record-arguments FILE appends every argument it was started with to FILE, one a line.
 // --export-menu exports a small menu bar on the session bus (com.canonical.dbusmenu) and
 // names it on each of its windows (_KDE_NET_WM_APPMENU_SERVICE_NAME and _OBJECT_PATH):
-//   File (1): New Document (2, Ctrl+N), Open… (3, Ctrl+O), Open Recent (4): notes.txt (5),
-//             agenda.md (6), a separator (7), Clear Menu (8); a separator (9), Quit (10, Ctrl+Q)
+//   File (1): New Document (2, Ctrl+N), New Window (13; it opens one more window),
+//             Open… (3, Ctrl+O), Open Recent (4): notes.txt (5), agenda.md (6), a separator
+//             (7), Clear Menu (8); a separator (9), Quit (10, Ctrl+Q)
 //   Edit (11): Find… (12, Ctrl+F)
 //   events → events ID… (the items chosen so far, in order)
 //   reads  → reads N (how often the Open Recent list was read so far)
@@ -70,6 +71,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -239,6 +241,8 @@ public:
     };
     std::map<int, Node> nodes;
     std::vector<int> events;
+    // Called with each item chosen.
+    std::function<void(int)> chosen;
     int recentReads = 0;
     std::string mode = "normal";
     unsigned revision = 1;
@@ -268,6 +272,7 @@ public:
         add(0, 0, submenu(""));
         add(1, 0, submenu("_File"));
         add(2, 1, keyed("_New Document", "N"));
+        add(13, 1, label("New _Window"));
         add(3, 1, keyed("_Open…", "O"));
         add(4, 1, submenu("Open _Recent"));
         add(5, 4, label("notes.txt"));
@@ -339,8 +344,11 @@ public:
         } else if (message.member() == QLatin1String("AboutToShow")) {
             connection.send(message.createReply(QVariant(false)));
         } else if (message.member() == QLatin1String("Event") && arguments.size() == 4) {
-            if (arguments[1].toString() == QLatin1String("clicked")) events.push_back(id);
             connection.send(message.createReply());
+            if (arguments[1].toString() == QLatin1String("clicked")) {
+                events.push_back(id);
+                if (chosen) chosen(id);
+            }
         } else {
             return false;
         }
@@ -523,8 +531,9 @@ int main(int argc, char** argv) {
             window->setTitle(QString::fromStdString(rest(words)));
             window->resize(width, height);
             auto* raw = window.get();
-            window->onFirstExpose = [key, raw] {
-                answer("opened " + key + " " + std::to_string(static_cast<unsigned long>(raw->winId())));
+            // A window its menu opened is no command's: nobody waits for its answer.
+            window->onFirstExpose = [key, raw, asked = !key.starts_with("menu-new")] {
+                if (asked) answer("opened " + key + " " + std::to_string(static_cast<unsigned long>(raw->winId())));
             };
             windows[key] = std::move(window);
             // Set before the window manager sees the window, as toolkits do.
@@ -729,6 +738,11 @@ int main(int argc, char** argv) {
             if (!line.empty()) handle(line);
         }
     });
+    int newWindows = 0;
+    exported.chosen = [&](int id) {
+        if (id == 13)
+            handle("open menu-new" + std::to_string(++newWindows) + " 320 240 normal " + startWindow.value_or("New Window"));
+    };
     if (startWindow)
         for (int index = 0; index < startWindows; ++index)
             handle("open start" + (index ? std::to_string(index + 1) : std::string()) + " 320 240 normal " +

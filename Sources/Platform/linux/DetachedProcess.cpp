@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -39,13 +40,22 @@ std::string programPath(const std::string& name) {
     }
 }
 
-void tell(int pipe, int error) {
-    while (::write(pipe, &error, sizeof error) < 0 && errno == EINTR) {}
+// What the pipe carries: the started process's id from the middle process, or why the
+// program could not execute from the started one. One write each, so never interleaved.
+struct Report {
+    int kind;  // 0: the id, 1: the error
+    int value;
+};
+
+void tell(int pipe, int kind, int value) {
+    const Report report{kind, value};
+    while (::write(pipe, &report, sizeof report) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
 
-bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                          std::int32_t* started) {
     if (argv.empty() || argv.front().empty()) return false;
     for (const auto& argument : argv)
         if (argument.find('\0') != std::string::npos) return false;
@@ -71,25 +81,34 @@ bool startDetachedProcess(const std::vector<std::string>& argv, const std::strin
         ::close(report[0]);
         ::setsid();
         const pid_t grandchild = ::fork();
+        if (grandchild > 0) tell(report[1], 0, grandchild);
         if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
         sigset_t none;
         sigemptyset(&none);
         ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);
         if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
-            tell(report[1], errno);
+            tell(report[1], 1, errno);
             ::_exit(127);
         }
         ::execve(program.c_str(), arguments.data(), environ);
-        tell(report[1], errno);
+        tell(report[1], 1, errno);
         ::_exit(127);
     }
     ::close(report[1]);
-    int error = 0;
-    ssize_t read = 0;
-    do {
-        read = ::read(report[0], &error, sizeof error);
-    } while (read < 0 && errno == EINTR);
+    bool failed = false;
+    std::int32_t pid = 0;
+    while (true) {
+        Report heard{};
+        const ssize_t read = ::read(report[0], &heard, sizeof heard);
+        if (read < 0 && errno == EINTR) continue;
+        if (read != static_cast<ssize_t>(sizeof heard)) {
+            failed = failed || read != 0;
+            break;
+        }
+        if (heard.kind == 0) pid = heard.value;
+        else failed = true;
+    }
     ::close(report[0]);
     int status = 0;
     pid_t waited = 0;
@@ -98,7 +117,9 @@ bool startDetachedProcess(const std::vector<std::string>& argv, const std::strin
     } while (waited < 0 && errno == EINTR);
     // The middle process ends at once; it fails only when it could not fork.
     const bool forked = waited != child || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return forked && read == 0;
+    if (!forked || failed) return false;
+    if (started) *started = pid;
+    return true;
 }
 
 }  // namespace platform::x11

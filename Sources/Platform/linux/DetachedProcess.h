@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace platform::x11 {
 // (empty: ours), detached: in a session of its own, a child of init once started. The
 // arguments reach it as the bytes given, a file name that is not UTF-8 included; nothing
 // goes through a shell or a text conversion. True once the program is executing; false
-// when it could not be found or executed.
-bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory);
+// when it could not be found or executed. `started`, when given, gets its process id.
+bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                          std::int32_t* started = nullptr);
 
 }  // namespace platform::x11

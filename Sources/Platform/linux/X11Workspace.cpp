@@ -47,8 +47,8 @@ bool hasScheme(const std::string& url) {
 
 }  // namespace
 
-bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory) {
-    return startDetachedProcess(argv, workingDirectory);
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t* started) {
+    return startDetachedProcess(argv, workingDirectory, started);
 }
 
 // One run of an application: what identifies it is fixed at its launch, the rest
@@ -208,7 +208,14 @@ std::shared_ptr<X11Workspace::Tracked> X11Workspace::track(const Key& key, const
             traits.executable = error ? *executable : canonical.string();
         }
     }
-    if (const auto entry = entries_.match(traits)) {
+    // A process we started from an entry is that entry's, though another entry (a user's
+    // copy of a launcher) names the same window class.
+    std::optional<DesktopEntry> launchedFrom;
+    if (const auto launch = launches_.find(key.pid); key.pid > 0 && launch != launches_.end()) {
+        launchedFrom = entries_.byPath(launch->second);
+        launches_.erase(launch);
+    }
+    if (const auto entry = launchedFrom ? launchedFrom : entries_.match(traits)) {
         identity.bundlePath = entry->path;
         identity.bundleIdentifier = entry->id;
         if (!entry->name.empty()) identity.name = entry->name;
@@ -520,13 +527,22 @@ bool X11Workspace::forceTerminate(const RunningApplication& application) {
     return process::signalThrough(tracked->pidfd, SIGKILL);
 }
 
-bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                       const std::string& entryPath) {
     if (!launcher_) return false;
     std::string folder = workingDirectory.empty() ? entries_.environment().homeFolder : workingDirectory;
     // A folder that is not there would refuse the start: the program then starts in ours.
     std::error_code error;
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) folder.clear();
-    return launcher_(argv, folder);
+    std::int32_t started = 0;
+    if (!launcher_(argv, folder, &started)) return false;
+    if (started > 0 && !entryPath.empty()) {
+        std::lock_guard lock(mutex_);
+        // Ids are used again: a launch no window came from is forgotten after a while.
+        if (launches_.size() >= 64) launches_.erase(launches_.begin());
+        launches_[started] = entryPath;
+    }
+    return true;
 }
 
 bool X11Workspace::openURL(const std::string& url) {
@@ -578,7 +594,7 @@ bool X11Workspace::launchNewInstance(const std::string& applicationPath, const s
     if (commands.size() != 1) return false;
     std::vector<std::string> argv = commands.front();
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run(argv, entry->workingDirectory);
+    return run(argv, entry->workingDirectory, entry->path);
 }
 
 bool X11Workspace::runAction(const std::string& applicationPath, const std::string& actionID) {
@@ -596,7 +612,7 @@ bool X11Workspace::runAction(const std::string& applicationPath, const std::stri
     bool handed = true;
     for (const auto& argv : std::get<ExecLine>(parsed).expand(
              {{}, action->icon.empty() ? entry->icon : action->icon, entry->name, entry->path}))
-        handed = run(argv, entry->workingDirectory) && handed;
+        handed = run(argv, entry->workingDirectory, entry->path) && handed;
     return handed;
 }
 
@@ -612,7 +628,7 @@ bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, cons
         ExecLine::Arguments arguments{targets, entry->icon, entry->name, entry->path};
         bool handed = true;
         for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments))
-            handed = run(argv, entry->workingDirectory) && handed;
+            handed = run(argv, entry->workingDirectory, entry->path) && handed;
         return handed;
     }
     if (!isExecutable(applicationPath)) return false;

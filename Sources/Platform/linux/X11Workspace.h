@@ -20,10 +20,11 @@ namespace platform::x11 {
 
 // Starts a program with these arguments (argv[0] is the program, found through PATH when
 // it has no '/'), detached from us, in `workingDirectory` (empty: ours); never through a
-// shell. True when it started.
-using CommandLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory)>;
+// shell. True when it started; `started` then gets its process id where it is known.
+using CommandLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                                           std::int32_t* started)>;
 // The launcher of the application: startDetachedProcess.
-bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory);
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t* started);
 
 class X11Application;
 
@@ -91,7 +92,9 @@ private:
     bool isRegular(const ClientWindow& window) const;
     // Programs start in the home folder, as the desktop's own launchers start them, or in
     // the folder an entry names; never in ours.
-    bool run(const std::vector<std::string>& argv, const std::string& workingDirectory = {});
+    // A process started from an entry belongs to that entry, whatever entry its windows match.
+    bool run(const std::vector<std::string>& argv, const std::string& workingDirectory = {},
+             const std::string& entryPath = {});
     bool launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets);
     void activateWindows(const std::vector<xcb_window_t>& backToFront);
 
@@ -110,6 +113,8 @@ private:
     // Processes that exited while their windows may still be listed, with their start
     // ticks: their windows make no new application.
     std::map<std::int32_t, std::optional<std::uint64_t>> exited_;
+    // Processes we started from a desktop entry, with its path, until their first window.
+    std::map<std::int32_t, std::string> launches_;
 
     std::map<WorkspaceEvent, Subscribers<WorkspaceHandler>> subscribers_;
 };

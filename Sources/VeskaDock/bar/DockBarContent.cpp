@@ -584,6 +584,8 @@ std::optional<double> DockBarContent::preferredBackingScale() const {
 
 std::optional<Rect> DockBarContent::presentedPlateScreenFrame() const { return view_->plateScreenFrame(); }
 
+std::optional<Rect> DockBarContent::collapseControlScreenFrame() const { return view_->collapseControlScreenFrame(); }
+
 void DockBarContent::layoutNow() {
     updatePanelFrames();
     view_->synchronizeGeometry();

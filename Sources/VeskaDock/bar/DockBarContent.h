@@ -215,6 +215,7 @@ public:
     zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& resting) const override;
     std::optional<double> preferredBackingScale() const override;
     std::optional<zavorovu::Rect> presentedPlateScreenFrame() const override;
+    std::optional<zavorovu::Rect> collapseControlScreenFrame() const override;
     void layoutNow() override;
     void synchronizeGeometry() override;
     bool trackCompositedHover(const platform::PointerEvent& event) override;

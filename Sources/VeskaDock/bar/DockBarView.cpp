@@ -228,6 +228,11 @@ std::optional<zavorovu::Rect> DockBarView::overflowScreenFrame() const {
     return controlFrame(this, overflow_, [this](const ViewRect& r) { return toScreen(r); });
 }
 
+std::optional<zavorovu::Rect> DockBarView::collapseControlScreenFrame() const {
+    if (closed_ || !panel_) return std::nullopt;
+    return controlFrame(this, collapse_, [this](const ViewRect& r) { return toScreen(r); });
+}
+
 zavorovu::Rect DockBarView::toScreen(const ViewRect& local) const {
     const zavorovu::Rect& v = panel_->view;
     return {v.minX() + local.x, v.maxY() - local.bottom(), local.w, local.h};

@@ -223,6 +223,8 @@ public:
     // otherwise.
     std::optional<zavorovu::Rect> gripScreenFrame() const;
     std::optional<zavorovu::Rect> overflowScreenFrame() const;
+    // The collapse control while it shows, in screen space.
+    std::optional<zavorovu::Rect> collapseControlScreenFrame() const;
     // The overflow popover closed by itself (a click elsewhere, its Dock going away).
     void closeOverflow() { setOverflowShown(false); }
     CollapseControlView* collapseControl() const { return collapse_; }

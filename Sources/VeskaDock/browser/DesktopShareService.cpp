@@ -35,6 +35,14 @@ public:
             if (alive.expired() || !*alive.lock()) return;
             fill(*menu);
         });
+        // Asked as the row is made, so the devices are in by the time the submenu opens;
+        // a link slow to answer adds its rows to an open submenu and never holds the menu.
+        if (nearby_)
+            nearby_->listDevices([this, alive](std::vector<NearbyDevices::Device> found) {
+                if (alive.expired() || !*alive.lock() || found == devices_) return;
+                devices_ = std::move(found);
+                if (menu_) fill(*menu_);
+            });
         return row;
     }
 
@@ -49,7 +57,6 @@ private:
     void fill(QMenu& menu) {
         menu.clear();
         std::vector<std::string> proposed{std::string(DesktopShareService::email)};
-        devices_ = nearby_ ? nearby_->devices() : std::vector<NearbyDevices::Device>{};
         for (const auto& device : devices_)
             proposed.push_back(std::string(DesktopShareService::devicePrefix) + device.id);
         const std::vector<std::string> offered =

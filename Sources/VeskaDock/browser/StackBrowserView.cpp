@@ -354,7 +354,12 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     connections_.push_back(QObject::connect(model_.get(), &StackBrowserModel::entriesChanged, this,
                                             [later] { later("browser.entries", &StackBrowserView::relayout); }));
     connections_.push_back(QObject::connect(model_.get(), &StackBrowserModel::selectionChanged, this,
-                                            [later] { later("browser.selection", &StackBrowserView::refreshTexts); }));
+                                            [this, later](const std::set<std::string>& selection) {
+                                                // At once: a click on Actions that comes right after the one that
+                                                // selected, before the texts are redone, would find it still off.
+                                                if (actionsButton_) actionsButton_->setEnabled(!selection.empty());
+                                                later("browser.selection", &StackBrowserView::refreshTexts);
+                                            }));
     // The store too: the configuration and the message are read once they are in place.
     connections_.push_back(QObject::connect(&services_.store, &DockStore::configChanged, this,
                                             [later] { later("browser.config", &StackBrowserView::configChanged); }));

@@ -284,16 +284,18 @@ void StackFileArea::mouseMoveEvent(QMouseEvent* event) {
         urls.push_back(QUrl::fromEncoded(QByteArray::fromStdString(BrowserClipboard::fileURL(path))));
     auto* data = new QMimeData;
     data->setUrls(urls);
-    QDrag drag(this);
-    drag.setMimeData(data);
+    // On the heap: exec returns at the release, and another application reads the files
+    // only after the drop (an editor does); Qt frees the drag once the receiver finished.
+    const QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(data);
     QPixmap picture(40, 40);
     picture.fill(Qt::transparent);
     if (browser_.services().icons)
         if (const Picture icon = browser_.services().icons->image(entries[pressed].path, false, 512);
             icon && !icon->isNull())
             picture = QPixmap::fromImage(icon->scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    drag.setPixmap(picture);
-    drag.setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
     const QPointer<StackFileArea> self(this);
     const QPointer<StackBrowserView> browser(&browser_);
     // The press that began the drag, and its release elsewhere, close nothing: the
@@ -301,7 +303,8 @@ void StackFileArea::mouseMoveEvent(QMouseEvent* event) {
     browser_.draggingOut_ = true;
     // Copy alone: a file manager offered a move takes it, and the file leaves its folder.
     // The application's own targets see that the drag is theirs and may still move.
-    drag.exec(Qt::CopyAction, Qt::CopyAction);
+    // Nothing was dropped: no receiver is left to finish with it.
+    if (drag->exec(Qt::CopyAction, Qt::CopyAction) == Qt::IgnoreAction && drag) drag->deleteLater();
     if (browser) {
         browser->draggingOut_ = false;
         browser->pressedOutside_ = false;

@@ -9,6 +9,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/operations/DockVisibility.h"
+#include "ZavoRovu/rules/CollapseExpansion.h"
 #include "ZavoRovu/rules/DockReveal.h"
 #include "ZavoRovu/rules/DockSharedEdge.h"
 
@@ -164,7 +165,7 @@ bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockC
     return state.fullscreenRevealed != was;
 }
 
-void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> atTime) {
+void DockEdgeReveal::pointerMoved(bool rescanDesktop, std::optional<double> atTime) {
     if (!coordinator_ || coordinator_->pointerHalted()) {
         queryWork_.cancel();
         return;
@@ -263,7 +264,10 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
             resetDwell(key);
             if (!state.isMoving) entry->grip->cancel(false);
             if (state.pointerInside() || inputChanged) state.hover(false, dock, std::nullopt);
-            if (isDesktopDock(dock)) entry->hover->reset();
+            if (isDesktopDock(dock)) {
+                entry->hover->reset();
+                entry->hover->refreshPointer();
+            }
             continue;
         }
 
@@ -281,12 +285,19 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         const bool zone = zavorovu::DockReveal::contains(pointer, testFrame, zoneScreen, edge, behavior.revealArea,
                                                          behavior.floatingRevealDistance, behavior.revealMode, depth);
         const Rect content = entry->panel->dockContentFrame();
-        const bool inside = !hidden && containsPointer(content, pointer);
+        // A revealed collapsible Dock counts its control, or its expanded surface, and the
+        // extra hover area around it, as the behaviour says.
+        const DockPanelContent* shown = entry->panel->content();
+        const bool inside =
+            !hidden && (collapsible && state.revealed()
+                            ? zavorovu::CollapseExpansion::contains(
+                                  pointer, content, shown ? shown->collapseControlScreenFrame() : std::nullopt,
+                                  behavior, state.expanded(), state.expandedFrame)
+                            : containsPointer(content, pointer));
         // The pointer on a floating Dock's offered grip is on the Dock.
         const bool onGrip = coordinator_->updateHoverGrip(*entry, pointer);
         entry = coordinator_->entry(key);
         if (!entry) continue;
-        (void)collapsible;
         const Rect surface = shared ? state.expandedFrame : content;
         const bool gutter = !notch && !hidden && state.revealed() &&
                             zavorovu::DockReveal::containsEdgeGutter(
@@ -308,6 +319,11 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         const bool newInside = (wanted || fullyRevealed) ? wanted : (zone && (ready || !needsDwell));
         if (inputChanged || newInside != state.pointerInside())
             state.hover(newInside, dock, ready ? std::optional<double>(0) : std::nullopt);
+        // A window that came or went over a desktop-level Dock changes what the pointer
+        // is over without a move: its hover and name labels judge the pointer again.
+        if (rescanDesktop && isDesktopDock(dock))
+            if (DockCoordinator::Entry* still = coordinator_->entry(key); still && still->hover)
+                still->hover->refreshPointer();
     }
     if (needsVisibility) coordinator_->visibility();
     updatePointerQuery();

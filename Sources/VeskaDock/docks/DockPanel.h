@@ -48,6 +48,8 @@ public:
     virtual std::optional<double> preferredBackingScale() const { return std::nullopt; }
     // The icon strip's plate as presented; nothing when not known.
     virtual std::optional<zavorovu::Rect> presentedPlateScreenFrame() const { return std::nullopt; }
+    // The collapse control while it shows, in screen space; nothing without one.
+    virtual std::optional<zavorovu::Rect> collapseControlScreenFrame() const { return std::nullopt; }
     // Lays out at once (which also synchronizes its geometry).
     virtual void layoutNow() = 0;
     virtual void synchronizeGeometry() = 0;

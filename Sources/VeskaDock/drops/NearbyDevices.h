@@ -30,6 +30,9 @@ public:
 
     // The paired devices in reach now; none where no link runs.
     virtual std::vector<Device> devices() = 0;
+    // The same, handed to `listed` on the main thread once the link answered (or gave up),
+    // so that a menu being built never waits for it. At once where nothing is asked.
+    virtual void listDevices(std::function<void(std::vector<Device>)> listed) { listed(devices()); }
     // Sends the files ("file:" URLs) to the device; `sent` runs once, on the main thread.
     virtual void send(const std::string& device, const std::vector<std::string>& urls, Sent sent) = 0;
 };

@@ -261,6 +261,9 @@ bool matches(AppMenuCommand command, const Item& item, const std::string& locali
         case AppMenuCommand::find: return hasShortcut(item, 'f', commandAlone);
         case AppMenuCommand::goToFolder: return hasShortcut(item, 'g', shiftCommand);
         case AppMenuCommand::connectToServer: return hasShortcut(item, 'k', commandAlone);
+        case AppMenuCommand::newWindow:
+            return leaf(item) && item.enabled && item.title &&
+                   (*item.title == localized || *item.title == "New Window" || *item.title == "新建窗口");
     }
     return false;
 }
@@ -271,7 +274,8 @@ WindowActionResult pressCommand(const AppMenuServices& services, AppMenuCommand 
                                 const std::string& localized) {
     if (application.isTerminated()) return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
     AppMenuAccess access(services.bar, services.uptime);
-    const auto groups = access.commandGroups(application.pid(), command == AppMenuCommand::newSmartFolder);
+    const auto groups = access.commandGroups(
+        application.pid(), command == AppMenuCommand::newSmartFolder || command == AppMenuCommand::newWindow);
     std::vector<const Item*> found;
     for (const auto& group : groups)
         for (const Item& item : group)
@@ -288,7 +292,8 @@ platform::Task<WindowActionResult> performCommand(AppMenuServices services, plat
     if (!fileManager) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
     if (!services.trusted || !services.trusted()) co_return WindowActionResult::failed(WindowActionFailure::permission);
     const std::optional<platform::RunningApplication::Date> launched = application->launchDate();
-    const std::string localized = zavorovu::L("New Smart Folder");
+    const std::string localized =
+        zavorovu::L(command == AppMenuCommand::newWindow ? "新建窗口" : "New Smart Folder");
     QueuedWork<WindowActionResult> work(queue, [services, command, application, launched, localized] {
         return pressCommand(services, command, *application, launched, localized);
     });

@@ -130,11 +130,13 @@ struct DocumentMenu {
 };
 
 // The file manager's commands its item's menu offers, pressed in its own menus.
-enum class AppMenuCommand { newFinderWindow, newSmartFolder, find, goToFolder, connectToServer };
+// `newWindow`: any application's own New Window, pressed for a new window of it.
+enum class AppMenuCommand { newFinderWindow, newSmartFolder, find, goToFolder, connectToServer, newWindow };
 
 // Whether an item is the one the command means: an enabled leaf with the command's
-// shortcut (Command-N, Command-F, Shift-Command-G, Command-K) or, for a new smart folder,
-// one of its titles (`localized` the title this process shows).
+// shortcut (Command-N, Command-F, Shift-Command-G, Command-K) or, for a new smart folder
+// and a new window, one of its titles (`localized` the title this process shows). A File
+// menu's Command-N is as often New Document as New Window: the title alone tells.
 bool matches(AppMenuCommand command, const platform::MenuBar::Item& item, const std::string& localized);
 
 // Runs the command in the file manager's menus: `targetUnavailable` for another application,

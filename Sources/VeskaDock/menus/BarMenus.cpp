@@ -47,10 +47,10 @@ std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu me
             QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
         return [connection] { QObject::disconnect(connection); };
     };
-    const auto inputs = [store, dockID, &bar](std::function<void()> manage) {
+    const auto inputs = [store, dockID, &bar, effect = services_.minimizeEffect](std::function<void()> manage) {
         const auto* dock = findDock(store->config(), dockID);
         return dockMenuContent::Inputs{*store, store->uuids(), dock ? *dock : zavorovu::DockConfig(), bar.displayID(),
-                                       std::move(manage)};
+                                       std::move(manage), effect};
     };
     if (menu == BarMenu::background) {
         source.content = [store, dockID, inputs, manage = services_.manage, &bar]() -> DockMenuPtr {

@@ -14,6 +14,8 @@ class Displays;
 
 namespace veskadock {
 
+class MinimizeEffectSetting;
+
 // The menus of the bars of the application: the background's and the grip's anchors, over
 // the one set of bubble menus. Main thread.
 class BarMenus final {
@@ -23,6 +25,8 @@ public:
         DisplayService& displays;
         // "Dock Settings…": the settings window, read when chosen, on the display of the Dock that asks.
         std::function<void(const std::string& display)> manage;
+        // The window manager's minimize effect, for "Minimize using"; none: not offered.
+        std::shared_ptr<MinimizeEffectSetting> minimizeEffect{};
     };
 
     BarMenus(BubbleMenus& menus, Services services) : menus_(menus), services_(std::move(services)) {}
@@ -36,6 +40,7 @@ public:
     // The usable area of the display that holds a point (the first display when none does).
     zavorovu::Rect usableArea(zavorovu::Point point) const;
     const DisplayService& displays() const { return services_.displays; }
+    const std::shared_ptr<MinimizeEffectSetting>& minimizeEffect() const { return services_.minimizeEffect; }
 
     // The bubble menus drawn on the desktop: each level a panel of its own.
     static std::function<std::unique_ptr<BubbleMenuSurface>(DockBubbleMenu&, BubbleMenuLevel&)> desktopSurfaces(

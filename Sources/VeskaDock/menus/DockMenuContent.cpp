@@ -1,5 +1,6 @@
 #include "VeskaDock/menus/DockMenuContent.h"
 
+#include "VeskaDock/menus/DockMinimizeEffect.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -92,6 +93,17 @@ std::vector<DockMenuItem> separatorEntries(const Inputs& inputs) {
             L(title), edge == current,
             [&store, id, edge = edge, display = inputs.displayID] { store.changeDockEdge(id, edge, display); }));
     items.push_back(DockMenuItem::menu(L("Position on Screen"), DockMenu::make(std::move(positions))));
+    if (const auto& setting = inputs.minimizeEffect)
+        if (const std::optional<DockMinimizeEffect> inForce = setting->current()) {
+            std::vector<DockMenuItem> effects;
+            for (const DockMinimizeEffect effect : allMinimizeEffects())
+                effects.push_back(DockMenuItem::choice(
+                    L(title(effect)), effect == *inForce,
+                    [weak = std::weak_ptr<MinimizeEffectSetting>(setting), effect] {
+                        if (const auto live = weak.lock()) live->apply(effect);
+                    }));
+            items.push_back(DockMenuItem::menu(L("Minimize using"), DockMenu::make(std::move(effects))));
+        }
     items.push_back(DockMenuItem::separator());
     items.push_back(DockMenuItem::button(L("Dock Settings…"), inputs.manage));
     return items;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@ class UuidGenerator;
 namespace veskadock {
 
 class DockStore;
+class MinimizeEffectSetting;
 
 // The menus of a whole Dock, built from the Dock as it is when the menu opens. Titles and
 // marks read that copy; actions find the Dock by id in the live store when they run.
@@ -27,11 +29,13 @@ struct Inputs {
     std::optional<std::string> displayID;
     // "Dock Settings…" and the operations menu's settings entry; none: the latter is left out.
     std::function<void()> manage;
+    // The window manager's minimize effect; none, or one that offers no choice: no
+    // "Minimize using".
+    std::shared_ptr<MinimizeEffectSetting> minimizeEffect = nullptr;
 };
 
-// Hiding, magnification, the position on screen and the settings: the entries that the
-// separator items' menus and the background menu share. This desktop has no system Dock
-// whose minimize effect could be chosen, so "Minimize using" is not offered.
+// Hiding, magnification, the position on screen, the minimize effect and the settings:
+// the entries that the separator items' menus and the background menu share.
 std::vector<DockMenuItem> separatorEntries(const Inputs& inputs);
 // The background menu: the separator entries, then rearranging, "Add Folder…" and "Add
 // Separator".

@@ -99,7 +99,8 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
       services_(services),
       bar_(&bar),
       closed_(std::move(closed)),
-      lease_(services.scheduler) {
+      lease_(services.scheduler),
+      names_(services.names) {
     setObjectName(QStringLiteral("DockOverflowBrowser"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
@@ -183,12 +184,17 @@ void DockOverflowBrowser::check() {
         return;
     }
     entries_ = overflowEntries(bar_->view().inputs().entries, bar_->view().fit().visibleCount);
+    if (named_ && std::none_of(entries_.begin(), entries_.end(),
+                               [&](const DockRenderedItem& entry) { return entry.id == *named_; }))
+        hoverEntry(std::nullopt);
     update();
 }
 
 void DockOverflowBrowser::close(const char*) {
     if (!closed_) return;
     open_ = false;
+    named_.reset();
+    names_.close();
     leaveDropEntry();
     monitors_.clear();
     pendingCheck_.cancel();
@@ -205,6 +211,8 @@ void DockOverflowBrowser::detach() {
     connections_.clear();
     closed_ = nullptr;
     open_ = false;
+    named_.reset();
+    names_.close();
     leaveDropEntry();
     monitors_.clear();
     pendingCheck_.cancel();
@@ -352,6 +360,47 @@ std::optional<Point> DockOverflowBrowser::entryMenuPoint(std::size_t index) cons
     }
 }
 
+std::optional<Rect> DockOverflowBrowser::entryIconFrame(std::size_t index) const {
+    if (index >= entries_.size() || !bar_) return std::nullopt;
+    const auto* dock = findDock(bar_->services().store.config(), bar_->dockID());
+    if (!dock) return std::nullopt;
+    const double length = zavorovu::ItemSizing::length(entries_[index].item, dock->style, false);
+    const double side = std::max(dock->style.iconSize, length) * layoutScale(dock->style.iconSize, length);
+    const ViewRect r = entryFrame(index);
+    const QPointF centre(padding + r.x + r.w / 2, contentTop() + r.y - scroll_ + cellSide / 2);
+    const auto coordinates = platform::globalCoordinatesOf(services_.displays);
+    const QPointF global = mapToGlobal(centre);
+    return platform::screenRectOf(coordinates, QRect(QPointF(global.x() - side / 2, global.y() - side / 2).toPoint(),
+                                                     QSize(static_cast<int>(side), static_cast<int>(side))));
+}
+
+void DockOverflowBrowser::hoverEntry(std::optional<std::size_t> index) {
+    const std::optional<std::string> owner =
+        index && *index < entries_.size() ? std::optional(entries_[*index].id) : std::nullopt;
+    if (owner == named_) return;
+    if (named_) names_.dismiss(*named_, false);
+    named_ = owner;
+    if (!owner || !bar_ || menuPressed_) return;
+    const auto icon = entryIconFrame(*index);
+    if (!icon) return;
+    DockNameCoordinator::Request request;
+    request.owner = *owner;
+    request.name = CellPainter::presentedName(entries_[*index].item, bar_->services().fileManagerName);
+    request.icon = *icon;
+    request.edge = bar_->view().edge();
+    for (const auto& display : bar_->services().displays.displays())
+        if (inside(display.frame, {icon->midX(), icon->midY()})) request.screen = display.visibleFrame;
+    request.scale = devicePixelRatioF();
+    names_.present(request);
+}
+
+void DockOverflowBrowser::mouseMoveEvent(QMouseEvent* event) {
+    if (!open_) return;
+    hoverEntry(entryAt(event->position()));
+}
+
+void DockOverflowBrowser::leaveEvent(QEvent*) { hoverEntry(std::nullopt); }
+
 void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
     const platform::ModifierFlags modifiers = platform::modifierFlags(event->modifiers());
     const bool secondary = event->button() == Qt::RightButton ||
@@ -373,8 +422,10 @@ void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
     press.clickCount = 1;
     press.timestamp = services_.scheduler.uptime();
     if (!anchor->openMenu(press, *at)) return;
-    // Its release clicks nothing.
+    // Its release clicks nothing; the menu stands where the label was.
     menuPressed_ = true;
+    named_.reset();
+    names_.dismissAll();
     event->accept();
 }
 
@@ -466,6 +517,9 @@ void DockOverflowBrowser::wheelEvent(QWheelEvent* event) {
     const double most = std::max(0.0, gridHeight(entries_.size()) - maximumGridHeight);
     // A notch is a row, as far as the grid goes; a smooth wheel goes in proportion.
     scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 120.0 * rowPitch(), 0.0, most);
+    // Another entry has come under the pointer.
+    hoverEntry(std::nullopt);
+    hoverEntry(entryAt(event->position()));
     update();
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/browser/DockPopoverLease.h"
+#include "VeskaDock/hover/DockNameCoordinator.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "VeskaDock/view/ViewGeometry.h"
 
@@ -42,6 +43,8 @@ public:
         IconCache* icons = nullptr;
         // Shown at all (not in a headless run).
         bool shows = true;
+        // Where the entries' name labels show, the grid's own; without a label window, none.
+        DockNameCoordinator::Environment names{};
     };
 
     // Layout, in points.
@@ -95,11 +98,17 @@ public:
     // Where an entry's menu points, on screen: the middle of its cell's side away from
     // the Dock, as shown now.
     std::optional<zavorovu::Point> entryMenuPoint(std::size_t index) const;
+    // The icon of an entry on screen, as drawn now, which its name label points at.
+    std::optional<zavorovu::Rect> entryIconFrame(std::size_t index) const;
+    // The grid's name labels: the hovered entry's shows, and all go with the popover.
+    const DockNameCoordinator& names() const { return names_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -116,6 +125,8 @@ private:
     // The drag leaves the entry it was over, and its highlight goes.
     void leaveDropEntry();
     double contentTop() const;
+    // The entry under the pointer shows its name; none: the shown one goes.
+    void hoverEntry(std::optional<std::size_t> index);
 
     Services services_;
     DockBarContent* bar_;
@@ -134,6 +145,8 @@ private:
     bool menuPressed_ = false;
     double scroll_ = 0;
     bool open_ = false;
+    DockNameCoordinator names_;
+    std::optional<std::string> named_;
 };
 
 }  // namespace veskadock

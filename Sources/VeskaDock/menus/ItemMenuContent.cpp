@@ -78,8 +78,8 @@ std::vector<DockMenuItem> applicationMenu(const Inputs& inputs) {
         items.push_back(openRow(inputs));
         return items;
     }
-    // An overview of one application's windows has no counterpart on this desktop, so
-    // "Show All Windows" is not offered.
+    // Its windows come forward on the menu's display, as the cell's Open brings them.
+    addCommand(items, "Show All Windows", commands.open);
     if (inputs.accessibility && inputs.windowsElsewhere && inputs.displayID)
         addCommand(items, "Bring All Windows Here", commands.gather);
     std::vector<DockMenuItem> pair = visibility(inputs);
@@ -112,8 +112,9 @@ std::vector<DockMenuItem> finderMenu(const Inputs& inputs) {
     // The file manager's own commands, as its launcher offers them.
     std::vector<DockMenuItem> own = applicationCommands(inputs);
     std::move(own.begin(), own.end(), std::back_inserter(items));
+    if (inputs.commands.open || inputs.running) items.push_back(DockMenuItem::separator());
+    addCommand(items, "Show All Windows", inputs.commands.open);
     if (inputs.running) {
-        items.push_back(DockMenuItem::separator());
         std::vector<DockMenuItem> pair = visibility(inputs);
         std::move(pair.begin(), pair.end(), std::back_inserter(items));
     }
@@ -122,7 +123,7 @@ std::vector<DockMenuItem> finderMenu(const Inputs& inputs) {
 
 std::vector<DockMenuItem> separatorItemMenu(const Inputs& inputs, const char* removeTitle, bool always) {
     const dockMenuContent::Inputs dock{inputs.store, inputs.uuids, inputs.dock, inputs.displayID,
-                                       inputs.commands.manage};
+                                       inputs.commands.manage, inputs.minimizeEffect};
     std::vector<DockMenuItem> items = dockMenuContent::separatorEntries(dock);
     if (always || held(inputs)) {
         items.push_back(DockMenuItem::separator());
@@ -171,7 +172,11 @@ std::vector<DockMenuItem> applicationCommands(const Inputs& inputs) {
     for (const ApplicationCommand& command : ordered) {
         const std::string title = oneLine(command.title);
         if (title.empty()) continue;
-        items.push_back(DockMenuItem::button(title, [run, id = command.id] { run(id); }));
+        // The entry's new-window action opens a window the Dock watches for and places.
+        if (command.id == applicationCommandIDs::newWindow && inputs.commands.newWindow)
+            items.push_back(DockMenuItem::button(title, inputs.commands.newWindow));
+        else
+            items.push_back(DockMenuItem::button(title, [run, id = command.id] { run(id); }));
     }
     return items;
 }

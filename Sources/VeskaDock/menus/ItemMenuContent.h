@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@ class UuidGenerator;
 namespace veskadock {
 
 class DockStore;
+class MinimizeEffectSetting;
 
 // The context menu of one Dock item, built from the facts read when it opens: the cell's
 // copy of its Dock, its item, what the runtime model says of its application. Rows that
@@ -129,6 +131,8 @@ struct Inputs {
     Commands commands{};
     // The application's new-window rows, shown above its Options whether it runs or not.
     std::vector<DockMenuItem> newWindows{};
+    // The separator menu's minimize effect; none: not offered.
+    std::shared_ptr<MinimizeEffectSetting> minimizeEffect{};
 };
 
 DockMenuPtr itemMenu(const Inputs& inputs);

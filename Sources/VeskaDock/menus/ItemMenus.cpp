@@ -138,6 +138,7 @@ std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, con
     }
     in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
     in.commands = commands(bar, entry, *cell, application);
+    in.minimizeEffect = bars_.minimizeEffect();
     if (entry.item.kind == ItemKind::app && !in.minimizedTile) applicationRows(in, bar, entry, application, rows);
     if (entry.item.kind == ItemKind::finder && !in.minimizedTile && services_.fileManagerEntry &&
         services_.fileSystem) {
@@ -228,7 +229,8 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
     const auto identifier = services_.identify ? services_.identify(found->path) : std::nullopt;
     const auto openNewWindow = bar.services().openNewWindow;
     in.offersNewWindow = identifier && ChromiumBrowser::matching(*identifier) && openNewWindow;
-    if (in.offersNewWindow)
+    // Also the entry's own New Window row: its window is watched for and placed.
+    if (openNewWindow)
         in.commands.newWindow = [openNewWindow, item = entry.item, dock = bar.dockID(), display = bar.displayID()] {
             openNewWindow(item, dock, display);
         };

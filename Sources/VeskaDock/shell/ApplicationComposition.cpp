@@ -28,6 +28,7 @@
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
+#include "VeskaDock/shell/WindowManagerMinimizeEffect.h"
 #include "VeskaDock/store/QtHttpClient.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "VeskaDock/store/SiteIconRefresh.h"
@@ -168,6 +169,14 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         });
     coordinators_->setHomeFolder(environment.launch.homeFolder());
     coordinators_->setDragSource(inputs.dragSource);
+    // "Minimize using" sets the animation of the window manager that runs, where it has one.
+    if (!environment.mode().backgroundTest())
+        coordinators_->setMinimizeEffect(
+            std::make_shared<WindowManagerMinimizeEffect>(WindowManagerMinimizeEffect::Desktop{
+                inputs.windowManager, inputs.openboxConfig,
+                WindowManagerMinimizeEffect::kwinConfigFile(
+                    [&environment](const char* name) { return environment.launch.variable(name); }),
+                WindowManagerMinimizeEffect::reconfigureOpenboxNow, WindowManagerMinimizeEffect::reconfigureKWinNow}));
     // Files dropped on a Dock's Trash go to the user's home Trash.
     coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
         const DirectUninstall::TrashResult result = trash(path);

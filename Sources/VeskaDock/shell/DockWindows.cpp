@@ -144,7 +144,8 @@ public:
                            const std::function<void(const nlohmann::json&)>& frameTrace,
                            const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews,
                            MinimizedWindowPictures* minimizedPictures,
-                           const std::function<std::optional<platform::DragSource>()>& dragSource)
+                           const std::function<std::optional<platform::DragSource>()>& dragSource,
+                           const std::shared_ptr<MinimizeEffectSetting>& minimizeEffect)
         : store_(services.store),
           runtime_(services.runtime),
           backgroundTest_(services.backgroundTest),
@@ -169,7 +170,8 @@ public:
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
                                                [this](const std::string& display) {
                                                    if (coordinator_.onManage) coordinator_.onManage(display);
-                                               }}),
+                                               },
+                                               minimizeEffect}),
           recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
           itemMenus_(
               menus_, barMenus_,
@@ -474,9 +476,9 @@ private:
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_, previews_, minimizedPictures_, dragSource_);
+    return std::make_unique<CoordinatedDockWindows>(
+        services, displayReview_, bundleInfo_, files_, makeIcons_, homeFolder_, trash_, trashFolder_, log_, frameTrace_,
+        applicationsFor_, previews_, minimizedPictures_, dragSource_, minimizeEffect_);
 }
 
 }  // namespace veskadock

@@ -17,6 +17,7 @@ namespace veskadock {
 
 class WindowPreviewController;
 class MinimizedWindowPictures;
+class MinimizeEffectSetting;
 
 // The Dock windows of the running application: the coordinator over the services start-up
 // built, with a real panel window per entry (none shown in a headless test run).
@@ -65,6 +66,9 @@ public:
     // Where the drag under way comes from; none: from no file manager.
     void setDragSource(std::function<std::optional<platform::DragSource>()> source) { dragSource_ = std::move(source); }
 
+    // The window manager's minimize effect the Docks' menus choose; none: not offered.
+    void setMinimizeEffect(std::shared_ptr<MinimizeEffectSetting> effect) { minimizeEffect_ = std::move(effect); }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -84,6 +88,7 @@ private:
     std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
     WindowPreviewController* previews_ = nullptr;
     std::function<std::optional<platform::DragSource>()> dragSource_;
+    std::shared_ptr<MinimizeEffectSetting> minimizeEffect_;
 };
 
 }  // namespace veskadock

@@ -1,5 +1,8 @@
 #include "VeskaDock/shell/DockWindowsParts.h"
 
+#include "VeskaDock/hover/DockNameLabel.h"
+#include "VeskaDock/menus/AppMenuAccess.h"
+
 #include <QCursor>
 #include <QMenu>
 
@@ -365,12 +368,23 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
             browsers->erase(open);
         }
         if (!shown) return;
+        DockNameCoordinator::Environment names;
+        names.scheduler = scheduler;
+        names.now = [scheduler] { return scheduler->uptime(); };
+        // Headless runs never make the label's window.
+        if (!background) {
+            names.text = DockNameLabel::text();
+            names.makePanel = [platform] {
+                return std::make_unique<DockNameLabel>(platform->displays(), platform->appearance());
+            };
+        }
         DockOverflowBrowser::Services made{*scheduler,
                                            platform->appearance(),
                                            platform->displays(),
                                            background ? nullptr : &platform->pointerInput(),
                                            icons,
-                                           !background};
+                                           !background,
+                                           std::move(names)};
         (*browsers)[&bar] =
             std::make_unique<DockOverflowBrowser>(made, bar, [view = &bar.view()] { view->closeOverflow(); });
     };
@@ -451,6 +465,41 @@ ChromiumProfileDirectory browserProfiles(bool backgroundTest) {
     });
     return ChromiumProfileDirectory(base.configHome, base.home,
                                     backgroundTest ? std::optional<std::string>(base.configHome) : std::nullopt);
+}
+
+namespace {
+
+platform::Task<WindowActionResult> pressOwnNewWindow(AppMenuServices services,
+                                                     std::shared_ptr<platform::SerialQueue> queue,
+                                                     platform::Workspace* workspace,
+                                                     platform::RunningApplicationPtr application) {
+    if (!services.bar.exports(application->pid()))
+        co_return WindowActionResult::failed(WindowActionFailure::unavailable);
+    // Named first: gcc 12 mishandles temporaries inside a co_await expression.
+    platform::Task<WindowActionResult> press =
+        performCommand(services, *queue, *workspace, AppMenuCommand::newWindow, application, true);
+    const WindowActionResult pressed = co_await std::move(press);
+    co_return pressed;
+}
+
+}  // namespace
+
+decltype(NativeWindowCreationServices::pressNewWindow) ownNewWindow(const DockCoordinatorFactory::Services& services,
+                                                                    std::shared_ptr<platform::SerialQueue> queue) {
+    AppMenuServices menus{services.platform.menuBar(),
+                          [scheduler = &services.scheduler] { return scheduler->uptime(); },
+                          [permissions = &services.permissions] { return permissions->accessibility(); },
+                          static_cast<std::int32_t>(QCoreApplication::applicationPid()), services.backgroundTest};
+    return [menus, queue, workspace = &services.platform.workspace()](platform::RunningApplicationPtr application) {
+        return pressOwnNewWindow(menus, queue, workspace, std::move(application));
+    };
+}
+
+decltype(NativeWindowCreationServices::newWindowAction) newWindowAction(platform::Workspace& workspace) {
+    return [&workspace](const std::string& path) {
+        // The names the desktops give the action.
+        return workspace.runAction(path, "new-window") || workspace.runAction(path, "NewWindow");
+    };
 }
 
 DockBarServices withNewWindows(DockBarServices bars, WindowOpenings& openings) {

@@ -296,12 +296,20 @@ std::optional<std::string> installedIdentifier(const std::string& path);
 ChromiumProfileDirectory browserProfiles(bool backgroundTest);
 
 // Opening new windows of the Docks' applications, and the bubble that tells of a failure.
+// An application's own New Window, pressed in the menus it exports.
+decltype(NativeWindowCreationServices::pressNewWindow) ownNewWindow(const DockCoordinatorFactory::Services& services,
+                                                                    std::shared_ptr<platform::SerialQueue> queue);
+// The new-window action of an application's desktop entry.
+decltype(NativeWindowCreationServices::newWindowAction) newWindowAction(platform::Workspace& workspace);
+
 struct NewWindowParts {
     NewWindowParts(const DockCoordinatorFactory::Services& services, const BarActions& actions,
                    const DockWindowsFactory::BundleInfo& bundleInfo)
         : profiles(browserProfiles(services.backgroundTest)),
           reads(
               std::make_shared<platform::ThreadedSerialQueue>(services.scheduler, "zidiv.edadadova.browser-profiles")),
+          presses(std::make_shared<platform::ThreadedSerialQueue>(services.scheduler,
+                                                                  "zidiv.edadadova.new-window-commands")),
           desktop(WindowCreationDesktop::Services{
               services.platform.displays(), &services.platform.spaces(),
               [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
@@ -309,7 +317,8 @@ struct NewWindowParts {
               services.scheduler, services.store,
               NativeWindowCreationServices{services.platform.windowServer(), &services.platform.spaces(), desktop,
                                            actions.windowActions.windows(), installedIdentifier,
-                                           services.backgroundTest},
+                                           services.backgroundTest, ownNewWindow(services, presses),
+                                           newWindowAction(services.platform.workspace())},
               profiles, reads}),
           bubble(makeBubble(services, bundleInfo, WindowOpeningBubble::Source::windowOpenings)),
           dropBubble(makeBubble(services, bundleInfo, WindowOpeningBubble::Source::drops)) {}
@@ -336,6 +345,8 @@ struct NewWindowParts {
     ChromiumProfileDirectory profiles;
     // The browsers' profile files are read here, off the main thread.
     std::shared_ptr<platform::SerialQueue> reads;
+    // Applications' own New Window commands are pressed here, off the main thread.
+    std::shared_ptr<platform::SerialQueue> presses;
     WindowCreationDesktop desktop;
     WindowOpenings openings;
     std::shared_ptr<WindowOpeningBubble> bubble;

@@ -25,14 +25,17 @@ KdeConnectDevices::KdeConnectDevices(QDBusConnection bus) : bus_(std::move(bus))
 
 KdeConnectDevices::~KdeConnectDevices() = default;
 
-std::vector<NearbyDevices::Device> KdeConnectDevices::devices() {
-    const QString name = QString::fromLatin1(service);
-    if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(name).value()) return {};
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(name, daemonPath, daemonInterface, QStringLiteral("deviceNames"));
+QDBusMessage KdeConnectDevices::listCall() {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), daemonPath, daemonInterface,
+                                                       QStringLiteral("deviceNames"));
+    // Asking never starts the daemon: where it does not run, there are no devices.
+    call.setAutoStartService(false);
     // Reachable and paired only: files go to no other.
     call << true << true;
-    const QDBusMessage reply = bus_.call(call, QDBus::Block, listTimeoutMs);
+    return call;
+}
+
+std::vector<NearbyDevices::Device> KdeConnectDevices::listed(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
     const QVariantMap names = qdbus_cast<QVariantMap>(reply.arguments().front());
     std::vector<Device> found;
@@ -41,6 +44,22 @@ std::vector<NearbyDevices::Device> KdeConnectDevices::devices() {
     std::sort(found.begin(), found.end(),
               [](const Device& a, const Device& b) { return a.name != b.name ? a.name < b.name : a.id < b.id; });
     return found;
+}
+
+std::vector<NearbyDevices::Device> KdeConnectDevices::devices() {
+    const QString name = QString::fromLatin1(service);
+    if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(name).value()) return {};
+    return listed(bus_.call(listCall(), QDBus::Block, listTimeoutMs));
+}
+
+void KdeConnectDevices::listDevices(std::function<void(std::vector<Device>)> done) {
+    if (!bus_.isConnected()) return done({});
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(listCall(), listTimeoutMs), &replies_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &replies_,
+                     [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
+                         watcher->deleteLater();
+                         done(listed(watcher->reply()));
+                     });
 }
 
 void KdeConnectDevices::send(const std::string& device, const std::vector<std::string>& urls, Sent sent) {

@@ -18,9 +18,13 @@ public:
     ~KdeConnectDevices() override;
 
     std::vector<Device> devices() override;
+    void listDevices(std::function<void(std::vector<Device>)> done) override;
     void send(const std::string& device, const std::vector<std::string>& urls, Sent sent) override;
 
 private:
+    static QDBusMessage listCall();
+    static std::vector<Device> listed(const QDBusMessage& reply);
+
     QDBusConnection bus_;
     // Parent of the replies still awaited: they do nothing once it is gone.
     QObject replies_;

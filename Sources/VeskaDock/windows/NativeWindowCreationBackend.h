@@ -32,6 +32,11 @@ struct NativeWindowCreationServices {
     // The identifier of the application at a path, read from the disk; none: not one.
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAt;
     bool backgroundTest = false;
+    // A running application's own New Window, pressed in the menus it exports: `performed`,
+    // or `unavailable`/`targetUnavailable` where it has no such command to press.
+    std::function<platform::Task<WindowActionResult>(platform::RunningApplicationPtr)> pressNewWindow{};
+    // Runs the new-window action of the desktop entry at a path; false where it has none.
+    std::function<bool(const std::string& path)> newWindowAction{};
 };
 
 // The window of a process with that window-server number through Accessibility; none

@@ -1,5 +1,8 @@
 #include "VeskaDock/windows/WindowOpenings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QPointer>
 
 #include "Platform/SerialQueue.h"
@@ -37,9 +40,44 @@ DockStore::WindowOpeningEnd windowOpeningEnd(std::exception_ptr error) {
 
 namespace {
 
-platform::Task<void> launchInstance(platform::Workspace& workspace, std::string application) {
+// The one run of the application at `resolved` to ask: the frontmost of several, else the
+// only one; none when it does not run or several do and none is in front.
+platform::RunningApplicationPtr runningInstance(platform::Workspace& workspace, const std::string& resolved,
+                                                const std::string& bundleID) {
+    std::vector<platform::RunningApplicationPtr> found;
+    for (const auto& running : workspace.runningApplications(bundleID)) {
+        if (!running || running->isTerminated()) continue;
+        const auto path = running->bundlePath();
+        if (!path || resolvedApplicationPath(*path) != resolved) continue;
+        if (std::none_of(found.begin(), found.end(), [&](const auto& seen) { return seen->pid() == running->pid(); }))
+            found.push_back(running);
+    }
+    std::vector<platform::RunningApplicationPtr> active;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(active), [](const auto& each) { return each->isActive(); });
+    if (active.size() == 1) return active.front();
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+// A new window the way the application itself offers one: its own New Window pressed in
+// the menus it exports, else its entry's new-window action, else another instance started.
+platform::Task<void> newWindow(std::shared_ptr<const NativeWindowCreationServices> services, std::string application,
+                               std::string bundleID) {
+    platform::Workspace& workspace = services->windows->workspace;
+    const auto running = services->pressNewWindow
+                             ? runningInstance(workspace, resolvedApplicationPath(application), bundleID)
+                             : nullptr;
+    if (running) {
+        platform::Task<WindowActionResult> press = services->pressNewWindow(running);
+        const WindowActionResult pressed = co_await std::move(press);
+        if (pressed == WindowActionResult::performed()) co_return;
+        using Failure = WindowActionFailure;
+        // A command that is there and was refused is not tried another way.
+        if (pressed != WindowActionResult::failed(Failure::unavailable) &&
+            pressed != WindowActionResult::failed(Failure::targetUnavailable))
+            throw NativeWindowMenuError(NativeWindowMenuFailure::unavailable);
+    }
+    if (services->newWindowAction && services->newWindowAction(application)) co_return;
     if (!workspace.launchNewInstance(application, {})) throw WindowLaunchError();
-    co_return;
 }
 
 platform::Task<void> runQueued(std::shared_ptr<const NativeWindowCreationServices> services, std::string application,
@@ -59,9 +97,12 @@ platform::Task<void> request(QPointer<DockStore> store, std::shared_ptr<const Na
                              std::optional<zavorovu::Uuid> dock) {
     std::exception_ptr error;
     try {
-        platform::Workspace& workspace = services->windows->workspace;
-        const std::string path = application;
-        std::function<platform::Task<void>()> perform = [&workspace, path] { return launchInstance(workspace, path); };
+        const auto bundleID =
+            services->bundleIdentifierAt ? services->bundleIdentifierAt(resolvedApplicationPath(application))
+                                         : std::nullopt;
+        std::function<platform::Task<void>()> perform = [services, application, id = bundleID.value_or("")] {
+            return newWindow(services, application, id);
+        };
         co_await WindowOpenings::open(services, *queue, application, origin, std::move(perform));
     } catch (...) {
         error = std::current_exception();

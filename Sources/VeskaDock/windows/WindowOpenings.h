@@ -48,9 +48,10 @@ public:
     WindowOpenings(const WindowOpenings&) = delete;
     WindowOpenings& operator=(const WindowOpenings&) = delete;
 
-    // A new window of the application at `application` (its desktop entry): another
-    // instance started with no arguments, shown on the display and Space the request
-    // came from. Nothing while quitting or headless.
+    // A new window of the application at `application` (its desktop entry): the New
+    // Window of the menus a running instance exports, else the entry's new-window action,
+    // else another instance started with no arguments; shown on the display and Space the
+    // request came from. Nothing while quitting or headless.
     void openApplicationWindow(const std::string& application, const std::optional<zavorovu::Uuid>& dock,
                                const std::optional<std::string>& display);
 

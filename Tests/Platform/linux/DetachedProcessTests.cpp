@@ -71,10 +71,19 @@ TEST(DetachedProcess, ArgumentsReachTheProgramAsTheirBytes) {
     ProgramOutput output;
     std::vector<std::string> argv{"sh", "-c", "printf '%s\\0' \"$@\" > " + output.device(), "sh"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(startDetached(argv, {}));
+    ASSERT_TRUE(startDetached(argv, {}, nullptr));
     std::string expected;
     for (const auto& argument : arguments) expected += argument + '\0';
     EXPECT_EQ(output.readToEnd(), expected);
+}
+
+// A window the program opens is known by its process: the id told is the program's own.
+TEST(DetachedProcess, TellsTheIdOfTheProcessItStarted) {
+    ProgramOutput output;
+    std::int32_t started = 0;
+    ASSERT_TRUE(startDetachedProcess({"sh", "-c", "echo $$ > " + output.device()}, {}, &started));
+    EXPECT_GT(started, 0);
+    EXPECT_EQ(output.readToEnd(), std::to_string(started) + "\n");
 }
 
 TEST(DetachedProcess, RunsInTheWorkingDirectoryGiven) {

@@ -515,6 +515,16 @@ TEST_F(StackBrowserViewTest, TheFooterSelectsAllPastesAndTellsOfRunningFileWork)
     auto* transfers = browser->findChild<QLabel*>(QStringLiteral("StackBrowserTransfers"));
     ASSERT_TRUE(selectAll && paste && transfers);
 
+    // Actions follows the selection at once: a click on it right after the one that
+    // selected, before the footer's texts are redone, finds it on.
+    auto* actionsButton = browser->findChild<QPushButton*>(QStringLiteral("StackBrowserActions"));
+    ASSERT_TRUE(actionsButton);
+    EXPECT_FALSE(actionsButton->isEnabled());
+    browser->model().setSelection({path("work/a.txt")});
+    EXPECT_TRUE(actionsButton->isEnabled());
+    browser->model().setSelection({});
+    EXPECT_FALSE(actionsButton->isEnabled());
+
     EXPECT_EQ(selectAll->text().toStdString(), L("全选"));
     selectAll->click();
     settle();

@@ -89,6 +89,27 @@ TEST_F(EdgeRevealTest, ThePointerOnAFloatingDocksGripIsOnTheDock) {
     EXPECT_FALSE(state(k).pointerInside());
 }
 
+// A collapsible Dock counts the extra hover area around its surface as on the Dock, so
+// that it does not collapse under a pointer that strays just past its edge.
+TEST_F(EdgeRevealTest, ACollapsibleDockCountsItsExtraHoverAreaAsOnIt) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.collapse = true;
+        d.behavior.extraHoverArea = 30;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    ASSERT_TRUE(state(k).revealed());
+    const Rect frame = entry(k).panel->dockContentFrame();
+    ASSERT_GT(frame.w, 0);
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    EXPECT_TRUE(state(k).pointerInside());
+    desktop.pointer().moveTo({frame.maxX() + 20, frame.midY()});
+    EXPECT_TRUE(state(k).pointerInside()) << "within the extra hover area";
+    desktop.pointer().moveTo({frame.maxX() + 40, frame.midY()});
+    EXPECT_FALSE(state(k).pointerInside()) << "beyond it";
+}
+
 TEST_F(EdgeRevealTest, StartsTuckedAwayWithMonitorsInstalled) {
     const std::string k = startHidden();
     ASSERT_TRUE(reveal->monitorsInstalled());
@@ -464,6 +485,43 @@ TEST_F(EdgeRevealTest, AMagnifiedDockIsTrackedUntilItRests) {
     pose.length = 300;
     scheduler.advance(DockEdgeReveal::trackingQueryInterval);
     EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt) << "at rest again, a query ends the schedule";
+}
+
+// Counts how often its Dock asks it to judge the pointer again.
+class CountingHover final : public DockEntryHover {
+public:
+    explicit CountingHover(int& refreshed) : refreshed_(refreshed) {}
+    void refreshPointer() override { ++refreshed_; }
+
+private:
+    int& refreshed_;
+};
+
+// A window that comes or goes over a desktop-level Dock changes what lies under a pointer
+// that did not move: the pass after such a change has the Dock's hover judge it again; a
+// plain move does not.
+TEST_F(EdgeRevealTest, AWindowChangeOverADesktopDockHasItsHoverJudgeThePointerAgain) {
+    int refreshed = 0;
+    entryParts = [&refreshed](const std::string&, DockPanel&, PanelState&) {
+        DockEntryParts parts;
+        parts.hover = std::make_unique<CountingHover>(refreshed);
+        return parts;
+    };
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.level = "desktop";
+        d.behavior.reserveSpace = false;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    const Rect frame = entry(k).panel->dockContentFrame();
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    settle();
+    const int before = refreshed;
+    reveal->pointerMoved(false);
+    EXPECT_EQ(refreshed, before) << "a pass of a move";
+    reveal->pointerMoved(true);
+    EXPECT_EQ(refreshed, before + 1) << "the pass after a window change";
 }
 
 // Window previews the Dock opened above it, holding the pointer in a rectangle.

@@ -254,6 +254,11 @@ TEST_F(AppMenuAccessTest, EachCommandMatchesOneEnabledItemByItsShortcutOrTitle) 
              {AppMenuCommand::newSmartFolder, item("新建智能文件夹", std::nullopt, std::nullopt), true},
              {AppMenuCommand::newSmartFolder, item("Smart", std::nullopt, std::nullopt), true},
              {AppMenuCommand::newSmartFolder, item("New Folder", std::nullopt, std::nullopt), false},
+             // An application's New Window by its title: Command-N is as often New Document.
+             {AppMenuCommand::newWindow, item("New Window", std::nullopt, std::nullopt), true},
+             {AppMenuCommand::newWindow, item("新建窗口", "n", shiftCommand), true},
+             {AppMenuCommand::newWindow, item("New Document", "n", command), false},
+             {AppMenuCommand::newWindow, item("New Window", std::nullopt, std::nullopt, false), false},
          })
         EXPECT_EQ(matches(each.command, each.item, "Smart"), each.expected)
             << (each.item.title ? *each.item.title : "");

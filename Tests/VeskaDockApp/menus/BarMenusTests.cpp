@@ -1,5 +1,6 @@
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "VeskaDockApp/hover/RecordingNameWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +483,56 @@ TEST_F(OverflowDropTest, AFileDroppedOnAnEntryGoesToThatItemAsOnTheBar) {
     EXPECT_FALSE(exists("report.txt"));
     EXPECT_TRUE(exists("Inbox/report.txt"));
     EXPECT_FALSE(browser.dropsHere(index)) << "the drop takes the highlight away";
+}
+
+// The entry under the pointer shows its name in a label of the grid's own, pointing at
+// its icon from the side away from the Dock; it goes when the pointer leaves the entry,
+// and every label goes with the popover.
+TEST_F(OverflowDropTest, TheEntryUnderThePointerShowsItsNameLabelUntilThePointerOrThePopoverGoes) {
+    startWithApps(60);
+    const auto log = std::make_shared<RecordingNameWindow::Log>();
+    DockNameCoordinator::Environment names;
+    names.scheduler = &scheduler;
+    names.now = [this] { return scheduler.uptime(); };
+    names.text.nameSize = [](const std::string& name) { return DockNameMeasure::Size{8.0 * double(name.size()), 16}; };
+    names.text.detailWidth = [](const std::string&) { return 0.0; };
+    names.text.detailHeight = [](const std::string&, double) { return 0.0; };
+    names.makePanel = [&] { return std::make_unique<RecordingNameWindow>(log, scheduler); };
+    bool closed = false;
+    DockOverflowBrowser browser(
+        {scheduler, platform.appearance(), platform.displays(), nullptr, nullptr, false, std::move(names)}, bar(),
+        [&] { closed = true; });
+    ASSERT_TRUE(browser.open());
+    browser.resize(static_cast<int>(DockOverflowBrowser::width), 4000);
+    const auto move = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, browser.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&browser, &event);
+        scheduler.advance(0.5);
+    };
+
+    for (const std::size_t index : {1u, 2u}) {
+        move(onEntry(index));
+        const DockRenderedItem& entry = browser.entries().at(index);
+        EXPECT_EQ(browser.names().owner(), entry.id);
+        ASSERT_TRUE(browser.names().label());
+        EXPECT_EQ(browser.names().label()->name, entry.item.name);
+        EXPECT_TRUE(log->shown);
+        const auto icon = browser.entryIconFrame(index);
+        ASSERT_TRUE(icon);
+        const Rect label = browser.names().label()->frame;
+        EXPECT_GE(label.minY(), icon->maxY()) << "above the icon, away from the bottom Dock";
+        EXPECT_NEAR(label.midX(), icon->midX(), 1) << "over its middle";
+    }
+    move({DockOverflowBrowser::padding + 4, DockOverflowBrowser::padding + 4});
+    EXPECT_EQ(browser.names().owner(), std::nullopt) << "off the entries";
+    EXPECT_FALSE(log->shown);
+
+    move(onEntry(3));
+    EXPECT_TRUE(log->shown);
+    browser.close("escape");
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(log->shown);
+    EXPECT_FALSE(browser.names().hasPanel()) << "the label's window is given up";
 }
 
 // One notch of the wheel moves the grid by one row, so that the entry a row further

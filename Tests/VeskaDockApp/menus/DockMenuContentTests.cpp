@@ -1,4 +1,5 @@
 #include "VeskaDock/menus/DockMenuContent.h"
+#include "VeskaDock/menus/DockMinimizeEffect.h"
 
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
@@ -113,7 +114,7 @@ TEST_F(DockMenuContentTest, TitlesFollowTheDockAndPositionsActOnlyWhenTurnedOn) 
     ASSERT_NE(position, nullptr);
     ASSERT_TRUE(position->submenu);
     for (const auto& choice : position->submenu->items) EXPECT_FALSE(choice.on) << "a floating Dock: none checked";
-    EXPECT_EQ(entry(*menu, "Minimize using"), nullptr) << "no system Dock here";
+    EXPECT_EQ(entry(*menu, "Minimize using"), nullptr) << "no window manager's effect to choose";
     choose(*position->submenu, "Bottom");
     EXPECT_EQ(dock(0).placement.edge, zavorovu::Edge::bottom);
     const std::size_t steps = store->undoStack().size();
@@ -124,6 +125,56 @@ TEST_F(DockMenuContentTest, TitlesFollowTheDockAndPositionsActOnlyWhenTurnedOn) 
     EXPECT_EQ(store->undoStack().size(), steps) << "the checked choice chosen again does nothing";
     choose(*again, "Turn Hiding Off");
     EXPECT_FALSE(dock(0).behavior.autoHide);
+}
+
+// A window manager's effect as a fake keeps it: what it reports and what it was told.
+class KeptMinimizeEffect final : public MinimizeEffectSetting {
+public:
+    std::optional<DockMinimizeEffect> current() override {
+        ++reads;
+        return inForce;
+    }
+    void apply(DockMinimizeEffect effect) override { applied.push_back(effect); }
+
+    std::optional<DockMinimizeEffect> inForce;
+    int reads = 0;
+    std::vector<DockMinimizeEffect> applied;
+};
+
+// "Minimize using" checks the effect in force, read as the menu is built, in both menus that
+// hold the separator entries; a choice turned on applies its effect, the checked one does
+// nothing, and a window manager without an effect to choose has no such row.
+TEST_F(DockMenuContentTest, MinimizeUsingChecksTheWindowManagersEffectAndAppliesTheOneTurnedOn) {
+    start();
+    const auto effect = std::make_shared<KeptMinimizeEffect>();
+    dockMenuContent::Inputs in = inputs(0);
+    in.minimizeEffect = effect;
+    for (const auto& [inForce, checked] : std::vector<std::pair<DockMinimizeEffect, std::vector<bool>>>{
+             {DockMinimizeEffect::genie, {true, false}}, {DockMinimizeEffect::scale, {false, true}}}) {
+        effect->inForce = inForce;
+        effect->applied.clear();
+        for (const DockMenuPtr& menu : {dockMenuContent::backgroundMenu(in),
+                                        DockMenu::make(dockMenuContent::separatorEntries(in))}) {
+            const DockMenuItem* minimize = entry(*menu, "Minimize using");
+            ASSERT_NE(minimize, nullptr);
+            ASSERT_TRUE(minimize->submenu);
+            const auto& choices = minimize->submenu->items;
+            ASSERT_EQ(choices.size(), 2u);
+            EXPECT_EQ(choices[0].title, zavorovu::L("Genie Effect"));
+            EXPECT_EQ(choices[1].title, zavorovu::L("Scale Effect"));
+            EXPECT_EQ((std::vector<bool>{choices[0].on, choices[1].on}), checked);
+            for (const auto& choice : choices) choice.action();
+        }
+        const DockMinimizeEffect other =
+            inForce == DockMinimizeEffect::genie ? DockMinimizeEffect::scale : DockMinimizeEffect::genie;
+        EXPECT_EQ(effect->applied, (std::vector<DockMinimizeEffect>{other, other})) << "only the unchecked one acts";
+    }
+    EXPECT_EQ(effect->reads, 4) << "read once per menu built";
+
+    effect->inForce.reset();
+    EXPECT_EQ(entry(*dockMenuContent::backgroundMenu(in), "Minimize using"), nullptr);
+    const auto separators = dockMenuContent::separatorEntries(in);
+    EXPECT_EQ(separators.size(), 5u) << "hiding, magnification, position, separator, settings";
 }
 
 // On a Dock shown on every display, a position chosen in one display's menu moves the

@@ -141,15 +141,15 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
         {"not running", {}, {"Options", "-", "Open"}, {"Options", "-", "Open"}},
         {"running, no Accessibility",
          running,
-         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Hide", "Quit"},
-         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Hide Others", "Force Quit"}},
+         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show All Windows", "Hide", "Quit"},
+         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show All Windows", "Hide Others", "Force Quit"}},
         {"running, hidden, windows elsewhere but no Accessibility",
          [&](itemMenuContent::Inputs& in) {
              running(in);
              in.hidden = true;
              in.windowsElsewhere = true;
          },
-         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show", "Quit"},
+         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show All Windows", "Show", "Quit"},
          {}},
         {"running, windows elsewhere, Accessibility",
          [&](itemMenuContent::Inputs& in) {
@@ -157,7 +157,7 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
              in.accessibility = true;
              in.windowsElsewhere = true;
          },
-         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Bring All Windows Here", "Hide",
+         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show All Windows", "Bring All Windows Here", "Hide",
           "Quit"},
          {}},
         {"windows elsewhere, the menu on no display",
@@ -167,7 +167,7 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
              in.windowsElsewhere = true;
              in.displayID.reset();
          },
-         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Hide", "Quit"},
+         {check + " Notes", diamond + " Draft v2", "Old", "-", "Options", "-", "Show All Windows", "Hide", "Quit"},
          {}},
         {"a minimized window's tile",
          [&](itemMenuContent::Inputs& in) {
@@ -188,8 +188,8 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
         }
     }
 
-    // The rows do what they say: a window comes forward, the visibility and quitting rows
-    // call their commands.
+    // The rows do what they say: a window comes forward, "Show All Windows" is the cell's
+    // Open, the visibility and quitting rows call their commands.
     itemMenuContent::Inputs in = inputs(0, app);
     in.commands = commands();
     running(in);
@@ -197,9 +197,12 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
     for (const DockMenuItem& item : menu->items)
         if (item.title == std::string(menuMarkers::diamond) + "Draft v2") item.action();
     menu->items.front().action();
-    for (const char* key : {"Hide", "Quit"}) choose(*menu, key);
-    EXPECT_EQ(called,
-              (std::map<std::string, int>{{"raise Draft\xE2\x80\xA8v2", 1}, {"raise Notes", 1}, {"showOrHide", 1}, {"quit", 1}}));
+    for (const char* key : {"Show All Windows", "Hide", "Quit"}) choose(*menu, key);
+    EXPECT_EQ(called, (std::map<std::string, int>{{"raise Draft\xE2\x80\xA8v2", 1},
+                                                  {"raise Notes", 1},
+                                                  {"open", 1},
+                                                  {"showOrHide", 1},
+                                                  {"quit", 1}}));
 }
 
 // Recent documents lead a running application's menu; its own commands (the new-document
@@ -226,13 +229,13 @@ TEST_F(ItemMenuContentTest, AnApplicationsDocumentsAndOwnCommandsHaveTheirPlaces
          true,
          false,
          {"a.txt", "b notes", "-", check + " Notes", "-", "New Document", "New Window", "Compose", "-", L("Options"),
-          "-", L("Hide"), L("Quit")}},
+          "-", L("Show All Windows"), L("Hide"), L("Quit")}},
         {"running, no documents",
          true,
          false,
          true,
          false,
-         {check + " Notes", "-", "New Document", "New Window", "Compose", "-", L("Options"), "-", L("Hide"),
+         {check + " Notes", "-", "New Document", "New Window", "Compose", "-", L("Options"), "-", L("Show All Windows"), L("Hide"),
           L("Quit")}},
         {"not running: no documents, the commands stay",
          false,
@@ -245,7 +248,7 @@ TEST_F(ItemMenuContentTest, AnApplicationsDocumentsAndOwnCommandsHaveTheirPlaces
          false,
          true,
          true,
-         {check + " Notes", "-", "New Document", "Compose", "-", L("新建窗口"), L("Options"), "-", L("Hide"),
+         {check + " Notes", "-", "New Document", "Compose", "-", L("新建窗口"), L("Options"), "-", L("Show All Windows"), L("Hide"),
           L("Quit")}},
         {"a browser without commands", false, false, false, true, {L("新建窗口"), L("Options"), "-", L("Open")}},
     };
@@ -293,25 +296,31 @@ TEST_F(ItemMenuContentTest, TheFinderOffersANewWindowAndItsVisibilityWhileItRuns
     const DockItem finder = pin(0, made(ItemKind::finder));
     itemMenuContent::Inputs in = inputs(0, finder);
     in.commands = commands();
-    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)), localized({"New Finder Window"}));
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)), localized({"New Finder Window", "-", "Show All Windows"}));
     in.running = true;
     in.windows = {window(5, 7, "Home")};
     const auto menu = itemMenuContent::itemMenu(in);
-    EXPECT_EQ(rows(*menu), localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Hide"}));
-    EXPECT_EQ(rows(*menu, true), localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Hide Others"}));
+    EXPECT_EQ(rows(*menu),
+              localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Show All Windows", "Hide"}));
+    EXPECT_EQ(rows(*menu, true),
+              localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Show All Windows", "Hide Others"}));
     choose(*menu, "New Finder Window");
     EXPECT_EQ(called["newFinderWindow"], 1);
+    choose(*menu, "Show All Windows");
+    EXPECT_EQ(called["open"], 1) << "the cell's Open";
 
     // The file manager's own commands follow its new window, running or not.
     in.applicationCommands = {{"search", "Search Files"}};
     in.commands.runCommand = [this](const std::string& id) { ++called["command " + id]; };
     EXPECT_EQ(
         rows(*itemMenuContent::itemMenu(in)),
-        (std::vector<std::string>{"\xE2\x9C\x93 Home", "-", L("New Finder Window"), "Search Files", "-", L("Hide")}));
+        (std::vector<std::string>{"\xE2\x9C\x93 Home", "-", L("New Finder Window"), "Search Files", "-",
+                                  L("Show All Windows"), L("Hide")}));
     in.running = false;
     const auto stopped = itemMenuContent::itemMenu(in);
-    EXPECT_EQ(rows(*stopped), (std::vector<std::string>{L("New Finder Window"), "Search Files"}));
-    stopped->items.back().action();
+    EXPECT_EQ(rows(*stopped),
+              (std::vector<std::string>{L("New Finder Window"), "Search Files", "-", L("Show All Windows")}));
+    choose(*stopped, "Search Files");
     EXPECT_EQ(called["command search"], 1);
 }
 
@@ -546,7 +555,7 @@ TEST_F(ItemMenuContentTest, NewWindowRowsStandAboveTheOptions) {
     in.windows = {window(1, 40, "Notes")};
     EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
               (std::vector<std::string>{"\xE2\x9C\x93 Notes", "-", "New Window", "New Private Window", L("Options"),
-                                        "-", L("Hide"), L("Quit")}));
+                                        "-", L("Show All Windows"), L("Hide"), L("Quit")}));
 }
 
 // The new-document command of the application's own menus takes the place of its entry's,
@@ -567,21 +576,21 @@ TEST_F(ItemMenuContentTest, TheApplicationsOwnMenusGiveRowsOnlyWithThePermission
     in.accessibility = true;
     const auto menu = itemMenuContent::itemMenu(in);
     EXPECT_EQ(rows(*menu), (std::vector<std::string>{check + " Notes", "-", "New Document", "Compose", "-",
-                                                     L("Options"), "-", L("Hide"), L("Quit")}));
+                                                     L("Options"), "-", L("Show All Windows"), L("Hide"), L("Quit")}));
     const DockMenuItem* own = find(*menu, "New Document");
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->enabled) << "disabled in the application's own menu";
     in.accessibility = false;
     EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
               (std::vector<std::string>{check + " Notes", "-", "Entry Document", "Compose", "-", L("Options"), "-",
-                                        L("Hide"), L("Quit")}));
+                                        L("Show All Windows"), L("Hide"), L("Quit")}));
     // A browser that the Docks open new windows of shows no new-document row.
     in.accessibility = true;
     in.offersNewWindow = true;
     in.commands.newWindow = [this] { ++called["newWindow"]; };
     EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
               (std::vector<std::string>{check + " Notes", "-", "Entry Document", "Compose", "-", L("新建窗口"),
-                                        L("Options"), "-", L("Hide"), L("Quit")}));
+                                        L("Options"), "-", L("Show All Windows"), L("Hide"), L("Quit")}));
 
     const DockItem finder = pin(0, made(ItemKind::finder));
     itemMenuContent::Inputs files = inputs(0, finder);
@@ -593,12 +602,13 @@ TEST_F(ItemMenuContentTest, TheApplicationsOwnMenusGiveRowsOnlyWithThePermission
     files.windows = {window(5, 7, "Home")};
     const auto manager = itemMenuContent::itemMenu(files);
     EXPECT_EQ(rows(*manager), localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "New Smart Folder", "Find…",
-                                         "-", "Go to Folder…", "Connect to Server…", "-", "Hide"}));
+                                         "-", "Go to Folder…", "Connect to Server…", "-", "Show All Windows",
+                                         "Hide"}));
     choose(*manager, "Go to Folder…");
     EXPECT_EQ(run, std::vector<AppMenuCommand>{AppMenuCommand::goToFolder});
     files.accessibility = false;
     EXPECT_EQ(rows(*itemMenuContent::itemMenu(files)),
-              localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Hide"}));
+              localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Show All Windows", "Hide"}));
 }
 
 }  // namespace

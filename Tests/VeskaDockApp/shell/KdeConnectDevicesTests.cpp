@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -32,6 +33,9 @@ public:
     // A device whose share refuses, with this message.
     QString refusing;
 
+    // While set, the list is answered only by `answerHeld`, as a daemon that hangs.
+    std::atomic<bool> holding = false;
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -44,6 +48,11 @@ public:
                 reply << names;
             else
                 reply << QVariantMap{{QStringLiteral("stranger"), QStringLiteral("Unpaired")}};
+            if (holding) {
+                std::lock_guard lock(mutex_);
+                held_.emplace_back(reply, connection);
+                return true;
+            }
         } else if (message.member() == QStringLiteral("shareUrls") &&
                    message.interface() == QStringLiteral("org.kde.kdeconnect.device.share")) {
             const QString device = message.path().section('/', -2, -2);
@@ -67,9 +76,21 @@ public:
         return shared_;
     }
 
+    // How many lists are held; each is answered by `answerHeld`.
+    std::size_t heldCount() const {
+        std::lock_guard lock(mutex_);
+        return held_.size();
+    }
+    void answerHeld() {
+        std::lock_guard lock(mutex_);
+        for (auto& [reply, connection] : held_) connection.send(reply);
+        held_.clear();
+    }
+
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> shared_;
+    std::vector<std::pair<QDBusMessage, QDBusConnection>> held_;
 };
 
 class KdeConnectDevicesTest : public ::testing::Test {
@@ -166,10 +187,22 @@ TEST_F(KdeConnectDevicesTest, TheShareRowOffersEmailAndEachDeviceAndSendsTheFile
     EXPECT_EQ(row->text().toStdString(), zavorovu::L(BrowserSharing::title));
     EXPECT_EQ(titles(rows(*row)), std::vector<std::string>{email}) << "no daemon, no device row";
 
+    // A daemon slow to answer holds nothing up: the submenu opens with the e-mail row, and
+    // the devices join it once the answer comes.
     startDaemon();
+    daemon.holding = true;
     row = sharing.menuItem(urls, allowing, {});
     ASSERT_TRUE(row);
-    std::vector<QAction*> offered = rows(*row);
+    EXPECT_EQ(titles(rows(*row)), std::vector<std::string>{email});
+    ASSERT_TRUE(testing::PrivateSessionBus::waitUntil([&] { return daemon.heldCount() == 1; }));
+    daemon.holding = false;
+    daemon.answerHeld();
+    std::vector<QAction*> offered;
+    EXPECT_TRUE(testing::PrivateSessionBus::waitUntil([&] {
+        const QList<QAction*> actions = row->menu()->actions();
+        offered.assign(actions.begin(), actions.end());
+        return offered.size() == 3;
+    }));
     ASSERT_EQ(titles(offered), (std::vector<std::string>{email, "Pixel", "Tab"}));
     offered[1]->trigger();
     ASSERT_TRUE(testing::PrivateSessionBus::waitUntil([&] { return !daemon.shared().empty(); }));
