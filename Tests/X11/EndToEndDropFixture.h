@@ -8,6 +8,22 @@ namespace platform::test {
 // helper's window holds them, the pointer presses there, goes over the Dock and lets go.
 class EndToEndDropTest : public EndToEndTest {
 protected:
+    // Starts the application with a Trash at the end of Main, once Main shows; the middle
+    // of the Trash's icon.
+    zavorovu::Point launchWithTheTrashOnMain() {
+        zavorovu::AppConfig config = standardConfig();
+        config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate,
+                                           uuids);
+        writeConfig(config);
+        const Resting main = expectedLayout(written).at("Main");
+        EXPECT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
+        launch();
+        EXPECT_TRUE(eventually(
+            "docks-at-launch", [&] { return shows(main.frame); }, 15))
+            << logged();
+        return {main.icons.back().midX(), main.icons.back().midY()};
+    }
+
     // A large file on another volume than the data folder's, dropped on a folder item so
     // that the Dock copies it.
     struct LargeDrop {

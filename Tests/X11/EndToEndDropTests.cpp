@@ -16,19 +16,8 @@ TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow
     const std::string file = directory.path().toStdString() + "/report.txt";
     std::ofstream(file) << "quarterly figures";
 
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
-    writeConfig(config);
-    const std::map<std::string, Resting> expected = expectedLayout(written);
-    const Resting& main = expected.at("Main");
-    ASSERT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
-    const zavorovu::Point onTrash{main.icons.back().midX(), main.icons.back().midY()};
-
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "docks-at-launch", [&] { return shows(main.frame); }, 15))
-        << logged();
+    const zavorovu::Point onTrash = launchWithTheTrashOnMain();
+    if (HasFailure()) return;
     EXPECT_FALSE(shellWindowShown());
 
     EXPECT_EQ(dropFiles({file}, onTrash, "copy"), "dragged copy");
@@ -40,6 +29,28 @@ TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow
     EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
     screenshot("message-window");
     EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays";
+    terminate();
+}
+
+// A file that is gone by the time it is dropped (moved or deleted while dragged) pins
+// nothing, and the user is told so beside the Dock rather than left without an answer.
+TEST_F(EndToEndDropTest, AFileGoneByItsDropIsToldBesideTheDock) {
+    const std::string gone = directory.path().toStdString() + "/moved-away.txt";
+    const zavorovu::Point onTrash = launchWithTheTrashOnMain();
+    if (HasFailure()) return;
+    const std::string before = readConfig();
+    dropFiles({gone}, onTrash, "copy");
+    const std::string told = localized("拖入的项目已不在原处，什么也没有添加。");
+    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
+    const std::string notice = localized("新窗口提示");
+    EXPECT_TRUE(eventually("notice-beside-the-dock", [&] {
+        const auto windows = viewableWindowsOf(desktop.connection(), application.processId());
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const ProcessWindow& window) { return titleOf(window.window).ends_with(notice); });
+    })) << describeWindows();
+    screenshot("gone-file-told");
+    EXPECT_FALSE(shellWindowShown()) << "told beside the Dock";
+    EXPECT_EQ(readConfig(), before) << "nothing pinned";
     terminate();
 }
 

@@ -508,7 +508,8 @@ protected:
     // alone (each Dock's adds the Dock's name, and an untitled window such as a name
     // label gets the product's too) and carrying the shell's window role (its size
     // follows its page).
-    bool shellWindowShown() {
+    bool shellWindowShown() { return shellWindow().has_value(); }
+    std::optional<ProcessWindow> shellWindow() {
         const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
         const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
         XcbConnection& connection = desktop.connection();
@@ -518,9 +519,9 @@ protected:
                 role ? std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())))
                      : std::string();
-            if (titleOf(window.window) == product && named == ReleaseShell::windowRole) return true;
+            if (titleOf(window.window) == product && named == ReleaseShell::windowRole) return window;
         }
-        return false;
+        return std::nullopt;
     }
 
     // The application started again by the user, with these arguments after its data

@@ -89,6 +89,57 @@ TEST_F(EndToEndTest, AFolderStackSortedByModificationShowsItsFourNewestFilesInIt
     terminate();
 }
 
+// The welcome flow's Downloads stack, on a folder with nothing in it yet and on one that
+// is not there: each shows a picture filling its icon, not a bare outline.
+TEST_F(EndToEndTest, AnEmptyDownloadsStackShowsItsSymbol) {
+    const std::string home = directory.path().toStdString() + "/home";
+    std::filesystem::create_directories(home + "/Downloads");
+    zavorovu::AppConfig config = standardConfig();
+    for (const std::string& folder : {home + "/Downloads", home + "/Gone"}) {
+        zavorovu::DockItem stack(zavorovu::ItemKind::folderStack, "Downloads", folder, zavorovu::ItemsMode::separate,
+                                 uuids);
+        stack.options = {
+            {"contents", "true"}, {"sort", "added"}, {"layout", "automatic"}, {"symbol", "arrow.down.circle.fill"}};
+        config.docks[0].items.push_back(std::move(stack));
+    }
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 2);
+
+    // The share of the middle of an icon (half its side each way) that differs from the
+    // plate above it: an outline the size of a symbol leaves it bare.
+    const auto covered = [&](const QImage& shot, const Rect& icon) {
+        const QColor plate = pixelAt(shot, {icon.midX(), (icon.maxY() + main.frame.maxY()) / 2});
+        int differing = 0, all = 0;
+        for (double y = icon.minY() + icon.h / 4; y < icon.maxY() - icon.h / 4; y += 1)
+            for (double x = icon.minX() + icon.w / 4; x < icon.maxX() - icon.w / 4; x += 1, ++all)
+                if (!near(pixelAt(shot, {x, y}), plate)) ++differing;
+        return all ? double(differing) / all : 0.0;
+    };
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    // At rest first: a Dock sliding in passes its pictures over the points measured.
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.begin() + 3}},
+                              zavorovu::Edge::bottom);
+        },
+        15));
+    double empty = 0, gone = 0;
+    EXPECT_TRUE(eventually("stack-pictures",
+                           [&] {
+                               const QImage shot = grabScreen();
+                               empty = covered(shot, main.icons[apps.size()]);
+                               gone = covered(shot, main.icons[apps.size() + 1]);
+                               return empty > 0.25 && gone > 0.25;
+                           }))
+        << "covered: empty " << empty << ", gone " << gone;
+    screenshot("empty-downloads-stack");
+    terminate();
+}
+
 // A desktop whose icon theme, named in its GTK settings as Debian's Adwaita is, has only
 // symbolic icons for the Trash, folders and the file manager.
 class EndToEndSymbolicThemeTest : public EndToEndTest {

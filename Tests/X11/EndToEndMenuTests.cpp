@@ -262,5 +262,47 @@ TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
     terminate();
 }
 
+// The settings row of a Dock's menu opens the window on that Dock's display, wherever
+// the pointer went meanwhile.
+TEST_P(EndToEndMenuTest, TheSettingsWindowOpensOnTheDisplayOfTheDockThatAsked) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+
+    const std::vector<Rect> before = viewableWindows();
+    // The side Dock's grip stands above its first icon.
+    const auto highest = std::max_element(side.icons.begin(), side.icons.end(),
+                                          [](const Rect& a, const Rect& b) { return a.maxY() < b.maxY(); });
+    clickWith({highest->midX(), (highest->maxY() + side.frame.maxY()) / 2}, 3);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("menu-shown", [&] { return !newWindows(before).empty(); }));
+    // The pointer goes over to the primary display before the row is chosen by its keys.
+    movePointer({primaryRoot.midX(), primaryRoot.midY()});
+    for (int step = 0; step < 2; ++step) key(0xff54);
+    key(0xff0d);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindowShown(); })) << logged();
+    std::optional<ProcessWindow> shell;
+    EXPECT_TRUE(eventually("on-the-docks-display",
+                           [&] {
+                               shell = shellWindow();
+                               if (!shell) return false;
+                               const double x = shell->root.midX();
+                               const double y = shell->root.midY();
+                               return x >= secondRoot.minX() && x < secondRoot.maxX() && y >= secondRoot.minY() &&
+                                      y < secondRoot.maxY();
+                           }))
+        << logged()
+        << (shell ? "its middle at " + std::to_string(shell->root.midX()) + ", " + std::to_string(shell->root.midY())
+                  : std::string("no window"));
+    screenshot("settings-window-on-the-docks-display");
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -1,6 +1,8 @@
 #include "VeskaDock/artwork/CellPainter.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include <QDate>
 #include <QLocale>
@@ -8,9 +10,10 @@
 
 #include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
+#include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/artwork/LiveIcons.h"
 #include "VeskaDock/artwork/MinimizedWindowFace.h"
-#include "VeskaDock/view/SquirclePath.h"
+#include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
 namespace veskadock::CellPainter {
@@ -35,13 +38,14 @@ QColor foreground(bool dark) { return dark ? QColor(255, 255, 255, 230) : QColor
 // The share of the icon's side a symbol takes.
 constexpr double symbolScale = 0.62;
 
-// The stand-in for an item without a picture: a rounded outline the size of a symbol.
-void paintSymbol(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
-    const double side = iconSize * symbolScale;
-    const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-    painter.setPen(QPen(foreground(dark), std::max(1.0, side / 14)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(squirclePath(mark, side * 0.25));
+void paintPicture(QPainter& painter, const QRectF& box, const QImage& image, bool dark);
+
+// The stand-in for an item without a picture: its symbol, as the theme or we draw it.
+void paintSymbol(QPainter& painter, const QRectF& box, const std::string& symbol, bool dark) {
+    static std::map<std::string, QImage> drawn;
+    auto found = drawn.find(symbol);
+    if (found == drawn.end()) found = drawn.emplace(symbol, SymbolPictures::picture(symbol, 128)).first;
+    paintPicture(painter, box, found->second, dark);
 }
 
 void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
@@ -128,7 +132,7 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
     } else if (face.artwork) {
         paintPicture(painter, box, *face.artwork, face.dark);
     } else {
-        paintSymbol(painter, box, iconSize, face.dark);
+        paintSymbol(painter, box, ItemArtwork::symbol(item), face.dark);
     }
     painter.setOpacity(1);
     if (face.badge && item.kind == ItemKind::app)

@@ -295,10 +295,14 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
 
     const DockDropEnvironment& environment = found->drop.environment();
     DockDropStore& store = environment.store;
-    const bool valid = store.acceptsDockDrop(*ticket) && !paths.empty() && paths.size() <= maximumFiles &&
-                       std::all_of(paths.begin(), paths.end(), [this](const std::string& path) {
-                           return !path.empty() && path.front() == '/' && hooks_.exists && hooks_.exists(path);
-                       });
+    const bool accepted = store.acceptsDockDrop(*ticket) && !paths.empty() && paths.size() <= maximumFiles;
+    const bool absolute = std::all_of(paths.begin(), paths.end(),
+                                      [](const std::string& path) { return !path.empty() && path.front() == '/'; });
+    const bool there = std::all_of(paths.begin(), paths.end(),
+                                   [this](const std::string& path) { return hooks_.exists && hooks_.exists(path); });
+    const bool valid = accepted && absolute && there;
+    // A file gone since the drag began (moved, deleted): the user hears why nothing came.
+    if (accepted && absolute && !there) store.explainMissingFiles(*ticket);
     const std::string before = found->drop.before ? found->drop.before->text() : std::string("end");
     const auto traced = [&store, before](bool committed) {
         if (const auto& trace = store.trace())

@@ -224,6 +224,8 @@ public:
     virtual std::optional<std::string> application(const zavorovu::DockItem& item) const = 0;
     virtual bool isDirectory(const std::string& path) const = 0;
     virtual void explainLockedDock(const zavorovu::Uuid& dock) = 0;
+    // Tells beside the Dock that a dropped file was gone by the drop.
+    virtual void explainMissingFiles(const DockDropTicket& ticket) = 0;
     virtual void moveItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock,
                           const std::optional<zavorovu::Uuid>& before) = 0;
     virtual void reorderDock(const zavorovu::Uuid& dock, const zavorovu::Uuid& before) = 0;

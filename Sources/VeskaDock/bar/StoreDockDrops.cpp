@@ -97,6 +97,11 @@ void StoreDockDrops::explainLockedDock(const Uuid& dock) {
     store_.editing().setDockEditHint(DockEditHint{dock, text, Uuid::random()});
 }
 
+void StoreDockDrops::explainMissingFiles(const DockDropTicket& ticket) {
+    store_.tellBesideDock(zavorovu::L("拖入的项目已不在原处，什么也没有添加。"),
+                          NoticePlace{ticket.dock, ticket.display});
+}
+
 void StoreDockDrops::moveItem(const Uuid& item, const Uuid& dock, const std::optional<Uuid>& before) {
     store_.moveItem(item, dock, before);
 }

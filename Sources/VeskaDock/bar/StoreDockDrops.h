@@ -80,6 +80,7 @@ public:
     bool isDirectory(const std::string& path) const override;
     std::optional<bool> volumeRoot(const std::string& path) const override;
     void explainLockedDock(const zavorovu::Uuid& dock) override;
+    void explainMissingFiles(const DockDropTicket& ticket) override;
     void moveItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock,
                   const std::optional<zavorovu::Uuid>& before) override;
     void reorderDock(const zavorovu::Uuid& dock, const zavorovu::Uuid& before) override;

@@ -670,6 +670,8 @@ void StackBrowserView::trashSelection() {
     const std::string count = zavorovu::decimal::formatInteger(static_cast<std::int64_t>(trashing_.size()));
     trashText_->setText(
         QString::fromStdString(LF("将 %@ 个项目移到废纸篓？", count) + "\n" + L("这些是原文件，可从系统废纸篓恢复。")));
+    // The status line told of an earlier action; under the question it reads as its answer.
+    if (!services_.store.message().empty()) services_.store.setMessage({});
     trashQuestion_->show();
     relayout();
     trashQuestion_->findChild<QPushButton*>(QStringLiteral("StackBrowserTrashConfirm"))->setFocus();

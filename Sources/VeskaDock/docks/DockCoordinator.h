@@ -147,8 +147,8 @@ public:
     WakeRecovery& wakeRecovery() { return wakeRecovery_; }
     const WakeRecovery& wakeRecovery() const { return wakeRecovery_; }
     bool reduceMotion() const;
-    // Called when a Dock asks for its settings.
-    std::function<void()> onManage;
+    // Called when a Dock asks for its settings, with the display it stands on.
+    std::function<void(const std::string& display)> onManage;
     // The pointer in screen space; by default the platform's.
     std::function<zavorovu::Point()> pointerLocation;
 

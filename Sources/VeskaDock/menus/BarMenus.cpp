@@ -53,20 +53,22 @@ std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu me
                                        std::move(manage), effect};
     };
     if (menu == BarMenu::background) {
-        source.content = [store, dockID, inputs, manage = services_.manage]() -> DockMenuPtr {
+        source.content = [store, dockID, inputs, manage = services_.manage, &bar]() -> DockMenuPtr {
             if (!findDock(store->config(), dockID)) return nullptr;
-            return dockMenuContent::backgroundMenu(inputs(manage));
+            return dockMenuContent::backgroundMenu(inputs([manage, display = bar.displayID()] {
+                if (manage) manage(display);
+            }));
         };
     } else {
         if (icon)
             source.icon = std::move(icon);
         else
             source.icon = [&bar] { return bar.view().gripScreenFrame(); };
-        source.content = [store, dockID, inputs, manage = services_.manage]() -> DockMenuPtr {
+        source.content = [store, dockID, inputs, manage = services_.manage, &bar]() -> DockMenuPtr {
             if (!findDock(store->config(), dockID)) return nullptr;
-            return dockMenuContent::operationsMenu(inputs([store, dockID, manage] {
+            return dockMenuContent::operationsMenu(inputs([store, dockID, manage, display = bar.displayID()] {
                 store->setSelectedID(dockID);
-                if (manage) manage();
+                if (manage) manage(display);
             }));
         };
     }

@@ -23,8 +23,8 @@ public:
     struct Services {
         DockStore& store;
         DisplayService& displays;
-        // "Dock Settings…": the settings window, read when chosen.
-        std::function<void()> manage;
+        // "Dock Settings…": the settings window, read when chosen, on the display of the Dock that asks.
+        std::function<void(const std::string& display)> manage;
         // The window manager's minimize effect, for "Minimize using"; none: not offered.
         std::shared_ptr<MinimizeEffectSetting> minimizeEffect{};
     };

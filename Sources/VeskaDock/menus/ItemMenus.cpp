@@ -314,7 +314,9 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     c.open = [cells, store, decision = contextOpen(facts), target, click] {
         cells->openFromContextMenu(decision, target, click, store->menus().contextMenuOpenProbe());
     };
-    c.manage = services_.manage;
+    c.manage = [manage = services_.manage, display = bar.displayID()] {
+        if (manage) manage(display);
+    };
 
     if (application) {
         c.raise = [cells, activation, place](const WindowInfo& window) {

@@ -80,8 +80,8 @@ public:
         std::function<bool(const std::string&)> copyText;
         // Empties the Trash after asking; none: the row is disabled.
         std::function<void()> emptyTrash;
-        // "Dock Settings…".
-        std::function<void()> manage;
+        // "Dock Settings…", on the display of the Dock that asks.
+        std::function<void(const std::string& display)> manage;
         // Where application items' entries are read, and their programs looked for.
         zavorovu::FileSystem* fileSystem = nullptr;
         std::vector<std::string> searchPath{};

@@ -164,6 +164,8 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, SettingsSelec
             });
         });
     showPane(selection_.pane());
+    // The request that made the window (a Dock's "Manage This Dock…") came before the view.
+    if (environment_.store.settingsRequests().managerPageRequest() > 0) managerRequested();
     if (environment_.store.settingsRequests().requestedEditor()) presentEditor();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include <QApplication>
 #include <QPointer>
@@ -202,8 +203,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     commands_->publishAutomation();
     step("shortcutsRegistration");
     commands_->startShortcutsRegistration();
-    coordinator_->setOnManage([weak] {
-        if (auto self = weak.lock()) (*self)->requestManager();
+    coordinator_->setOnManage([weak](const std::string& display) {
+        if (auto self = weak.lock()) (*self)->requestManager(display);
     });
     // Every request for the settings window after the store's first value shows it: a
     // Dock menu's settings row, an item's editor.
@@ -373,11 +374,12 @@ void AppDelegate::tell(const std::string& text, bool besideDock) {
 void AppDelegate::showManager() {
     if (!store_) return;
     installReleaseShell();
-    shell_->showManager();
+    shell_->showManager(true, std::exchange(managerDisplay_, std::nullopt));
 }
 
-void AppDelegate::requestManager() {
+void AppDelegate::requestManager(std::optional<std::string> display) {
     if (!store_) return;
+    managerDisplay_ = std::move(display);
     SettingsRequestState& requests = store_->settingsRequests();
     const std::int64_t current = requests.managerPageRequest();
     // A counter at its end can change no more; the window still comes.

@@ -117,8 +117,9 @@ public:
     // Shows the shell window (the welcome flow while setup is pending), building it first.
     void showManager();
     // What every road to the settings window asks: the store's page request, whose change
-    // shows the window on its Docks page.
-    void requestManager();
+    // shows the window on its Docks page; on the given display when it opens, else on the
+    // pointer's.
+    void requestManager(std::optional<std::string> display = std::nullopt);
     ReleaseShell* shell() const { return shell_.get(); }
     // Set by the uninstall command before it quits; run as the last step of termination.
     std::optional<DirectUninstall> pendingDirectUninstall;
@@ -152,6 +153,8 @@ private:
     void finishTermination();
     void runURLs(const std::vector<std::string>& urls);
     void installReleaseShell();
+    // The display the next opening of the settings window asks for.
+    std::optional<std::string> managerDisplay_;
     std::optional<CoachMark::Anchor> switcherCoachAnchor() const;
     // Until the notices have a place of their own, the store's messages go to the log
     // and show in the shell window; its Dock edit hints go to the log.

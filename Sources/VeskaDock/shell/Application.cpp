@@ -22,6 +22,7 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
+#include "Platform/linux/LatinFont.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/X11DragSources.h"
 #include "Platform/linux/XcbConnection.h"
@@ -174,6 +175,7 @@ int runApplication(int argc, char** argv) {
 
     QApplication application(argc, argv);
     limitPaintingThreads();
+    platform::x11::keepLatinTextInALatinFont();
     QApplication::setApplicationName(QStringLiteral("Wharfline"));
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -171,8 +171,8 @@ public:
                   ? nullptr
                   : escapeHotKey(services.platform.globalHotKeys(), platform::hotKeySignature("VSKM"))}),
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
-                                               [this] {
-                                                   if (coordinator_.onManage) coordinator_.onManage();
+                                               [this](const std::string& display) {
+                                                   if (coordinator_.onManage) coordinator_.onManage(display);
                                                },
                                                minimizeEffect}),
           recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
@@ -185,8 +185,8 @@ public:
                           actions_.activation, services.permissions, homeFolder, services.backgroundTest, copyText,
                           emptyTrash(stacks_.fileActions(), trashFolder, volumeTrashes(files, trashFolder),
                                      services.backgroundTest),
-                          [this] {
-                              if (coordinator_.onManage) coordinator_.onManage();
+                          [this](const std::string& display) {
+                              if (coordinator_.onManage) coordinator_.onManage(display);
                           },
                           &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
                           &services.platform.applicationBus(), installedIdentifier,
@@ -264,7 +264,9 @@ public:
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
-    void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
+    void setOnManage(std::function<void(const std::string&)> onManage) override {
+        coordinator_.onManage = std::move(onManage);
+    }
     void shutdown() override { coordinator_.shutdown(); }
     WindowActions* windowActions() override { return &actions_.windowActions; }
     bool showsNoticeBesideDock() const override {
@@ -477,10 +479,9 @@ private:
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_, previews_, minimizedPictures_, dragSource_,
-                                                    minimizeEffect_);
+    return std::make_unique<CoordinatedDockWindows>(
+        services, displayReview_, bundleInfo_, files_, makeIcons_, homeFolder_, trash_, trashFolder_, log_, frameTrace_,
+        applicationsFor_, previews_, minimizedPictures_, dragSource_, minimizeEffect_);
 }
 
 }  // namespace veskadock

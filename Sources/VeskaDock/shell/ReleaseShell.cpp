@@ -1,5 +1,7 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -263,23 +265,33 @@ SettingsView* ReleaseShell::settings() const { return settingsView_.data(); }
 
 void ReleaseShell::placeWindow(bool underPointer) {
     if (!window_ || !layout_) return;
-    // The display under the pointer while welcoming, else the primary one; the window is
-    // centred in its work area.
+    // The display under the pointer while welcoming, else the one it was placed on while
+    // that is there, else the primary one; the window is centred in its work area.
     std::optional<std::string> display;
     const std::vector<DisplayInfo> displays = environment_.displays.displays();
     if (underPointer)
-        if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
-            for (const DisplayInfo& candidate : displays)
-                if (candidate.name == screen->name().toStdString()) display = candidate.id;
+        display = pointerDisplay();
+    else if (std::any_of(displays.begin(), displays.end(),
+                         [&](const DisplayInfo& each) { return placedOn_ && each.id == *placedOn_; }))
+        display = placedOn_;
     if (!display)
         for (const DisplayInfo& candidate : displays)
             if (candidate.primary) display = candidate.id;
     if (!display && !displays.empty()) display = displays.front().id;
     if (welcoming_) layout_->setContentSize({double(width), double(height)});
+    placedOn_ = display;
     layout_->refresh(display, true);
 }
 
-void ReleaseShell::showManager(bool focus) {
+std::optional<std::string> ReleaseShell::pointerDisplay() const {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) return std::nullopt;
+    for (const DisplayInfo& candidate : environment_.displays.displays())
+        if (candidate.name == screen->name().toStdString()) return candidate.id;
+    return std::nullopt;
+}
+
+void ReleaseShell::showManager(bool focus, const std::optional<std::string>& display) {
     if (environment_.backgroundTest) return;
     if (!window_) install();
     if (!environment_.policy.isRegular()) environment_.policy.setRegular(true);
@@ -288,8 +300,14 @@ void ReleaseShell::showManager(bool focus) {
     // the user": it stays off the keyboard.
     window_->setAttribute(Qt::WA_ShowWithoutActivating, !focus);
     window_->show();
-    // Each opening takes the work area afresh.
-    if (opening && layout_ && !welcoming_) layout_->refresh(std::nullopt, true);
+    // Each opening takes the work area afresh, and moves to the display asked for (the
+    // asking Dock's, else the pointer's) when the window stands on another one.
+    if (opening && layout_ && !welcoming_) {
+        std::optional<std::string> wanted = display ? display : pointerDisplay();
+        placedOn_ = wanted ? wanted : surface_ ? surface_->display() : std::nullopt;
+        if (wanted && surface_ && surface_->display() == wanted) wanted.reset();
+        layout_->refresh(wanted, true);
+    }
     window_->raise();
     if (focus) window_->activateWindow();
 }

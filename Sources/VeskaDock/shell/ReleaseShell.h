@@ -118,8 +118,9 @@ public:
     // Builds the window (once) without showing it.
     void install();
     // Shows the window, building it first; nothing in a background test. Without
-    // `focus` it comes up without taking the keyboard from the window that has it.
-    void showManager(bool focus = true);
+    // `focus` it comes up without taking the keyboard from the window that has it. It
+    // opens on `display`, else on the pointer's display.
+    void showManager(bool focus = true, const std::optional<std::string>& display = std::nullopt);
     // The welcome flow is done: the settings take its place, the window hides and the
     // welcome card follows at the primary display's Dock.
     void finishWelcome();
@@ -134,6 +135,8 @@ public:
 
 private:
     void placeWindow(bool underPointer);
+    // The display under the pointer, by the display service's id.
+    std::optional<std::string> pointerDisplay() const;
     void showWelcomeCard();
     // The work area of a display (the window's when none), beside the Docks that
     // reserve their edge.
@@ -151,6 +154,8 @@ private:
     std::unique_ptr<SettingsEnvironment> settingsEnvironment_;
     std::unique_ptr<SettingsSelection> selection_;
     std::unique_ptr<QtShellSurface> surface_;
+    // The display the window was last placed on, where it goes again once it is framed.
+    std::optional<std::string> placedOn_;
     std::unique_ptr<ShellWindowLayout> layout_;
     bool welcoming_ = false;
     platform::Cancellable followUp_;

@@ -56,8 +56,8 @@ public:
     virtual void reconcile() = 0;
     virtual void visibilityPass() = 0;
     virtual const WakeRecovery& wakeRecovery() const = 0;
-    // Asked for by Dock menus: show the settings window.
-    virtual void setOnManage(std::function<void()> onManage) = 0;
+    // Asked for by Dock menus: show the settings window on the asking Dock's display.
+    virtual void setOnManage(std::function<void(const std::string& display)> onManage) = 0;
     // Whether a notice beside a Dock shows now (a failed drop or new window).
     virtual bool showsNoticeBesideDock() const { return false; }
     // The window actions the Docks act on other windows through, where they do.
@@ -114,7 +114,7 @@ public:
     void reconcile() override {}
     void visibilityPass() override {}
     const WakeRecovery& wakeRecovery() const override { return wake_; }
-    void setOnManage(std::function<void()>) override {}
+    void setOnManage(std::function<void(const std::string&)>) override {}
     void shutdown() override { wake_.shutdown(); }
 
 private:

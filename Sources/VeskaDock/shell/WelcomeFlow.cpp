@@ -69,9 +69,14 @@ std::string WelcomeFlow::layoutSentence() const {
     const auto display = std::find_if(
         all.begin(), all.end(), [&](const DisplayInfo& each) { return each.id == docks.front().displayIDs.front(); });
     if (display == all.end()) return {};
+    // A connector's name ("HDMI-1", "screen") is no name for a sentence: the display is
+    // named by its part, and only one among others by its name.
+    const std::string named = all.size() == 1    ? L("你的屏幕")
+                              : display->primary ? L("主显示器")
+                                                 : LF("显示器“%@”", display->name);
     if (docks.front().placement.edge == zavorovu::Edge::left)
-        return LF("新的 Dock 位于 %@ 的左边缘，紧挨着系统 Dock。", display->name);
-    return LF("新的 Dock 沿 %@ 的底边放置。", display->name);
+        return LF("新的 Dock 位于%@的左边缘，紧挨着系统 Dock。", named);
+    return LF("新的 Dock 沿%@的底边放置。", named);
 }
 
 bool WelcomeFlow::offersSystemDockChoice() const {

@@ -84,7 +84,16 @@ bool XdgAutostartLoginItem::isEnabled() {
     } catch (const std::exception&) {
         return false;
     }
-    if (!text || text->find("--background-launch") == std::string::npos) return false;
+    if (!text) return false;
+    // Ours only when it starts this configuration: an entry naming another data folder
+    // (or none, where this one is named) opens other Docks at login.
+    const std::size_t exec = text->find("\nExec=");
+    if (exec == std::string::npos) return false;
+    const std::size_t end = text->find('\n', exec + 1);
+    const std::string line = text->substr(exec + 1, end == std::string::npos ? std::string::npos : end - exec - 1);
+    const std::string ours = execLine(program_, dataFolder_);
+    const std::string arguments = ours.substr(("Exec=" + execArgument(program_)).size());
+    if (!line.ends_with(arguments)) return false;
     return text->find("\nHidden=true") == std::string::npos &&
            text->find("\nX-GNOME-Autostart-enabled=false") == std::string::npos;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/IconProvider.h"
+#include "VeskaDock/artwork/SymbolPictures.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+#include "ZavoRovu/model/ItemKind.h"
 
 namespace veskadock {
 namespace {
@@ -88,6 +91,26 @@ TEST(ItemArtworkResolution, StackModeShowsTheFolderUntilItsPictureArrives) {
     fixture.settle();
     EXPECT_EQ(fixture.announced, std::vector<std::string>{*IconCache::artworkKey(stack)});
     EXPECT_NE(ItemArtwork::image(stack, style, 2, *fixture.cache, false), first);
+}
+
+// Every symbol the items use (the view draws it where an item has no picture, as for the
+// Downloads stack) has a theme counterpart and a drawing of our own, which
+// takes the colour of the text around it.
+TEST(SymbolPicturesTest, EverySymbolOfTheItemsHasAPicture) {
+    std::vector<std::string> symbols{"arrow.down.circle.fill"};
+    for (const ItemKind kind : zavorovu::allItemKinds)
+        if (kind != ItemKind::spacer && kind != ItemKind::divider) symbols.emplace_back(zavorovu::symbol(kind));
+    for (const std::string& symbol : symbols) {
+        SCOPED_TRACE(symbol);
+        EXPECT_FALSE(SymbolPictures::themeNames(symbol).empty());
+        const QImage drawn = SymbolPictures::drawn(symbol, 64);
+        ASSERT_EQ(drawn.size(), QSize(64, 64));
+        EXPECT_TRUE(platform::isSymbolic(drawn));
+        int inked = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(inked, 64 * 64 / 8) << "a picture, not a bare outline";
+    }
 }
 
 }  // namespace

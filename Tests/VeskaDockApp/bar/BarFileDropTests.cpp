@@ -47,6 +47,7 @@ public:
     }
     bool isDirectory(const std::string& path) const override { return path == "/home/u/Folder"; }
     void explainLockedDock(const zavorovu::Uuid&) override { ++explained; }
+    void explainMissingFiles(const DockDropTicket&) override { ++missing; }
     void moveItem(const zavorovu::Uuid&, const zavorovu::Uuid&, const std::optional<zavorovu::Uuid>&) override {}
     void reorderDock(const zavorovu::Uuid&, const zavorovu::Uuid&) override {}
     bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override {
@@ -65,6 +66,7 @@ public:
     bool addChanges = true;
     bool takesGiven = true;
     int explained = 0;
+    int missing = 0;
     Trace observer;
 };
 
@@ -405,16 +407,19 @@ TEST(BarFileDrop, DropsAreCheckedBeforeTheFilesGoAnywhere) {
         const char* name;
         std::vector<std::string> paths;
         bool traced;
+        bool toldGone;
     } cases[] = {
-        {"a file deleted during the drag", {"/home/u/gone.txt"}, true},
-        {"a relative path", {"home/u/a.txt"}, true},
-        {"more than 128 files read as none", {}, false},
+        {"a file deleted during the drag", {"/home/u/gone.txt"}, true, true},
+        {"one of two files deleted", {"/home/u/a.txt", "/home/u/gone.txt"}, true, true},
+        {"a relative path", {"home/u/a.txt"}, true, false},
+        {"more than 128 files read as none", {}, false, false},
     };
     for (const auto& c : cases) {
         Harness h;
         h.existing.insert("home/u/a.txt");
         EXPECT_FALSE(h.drop->perform(files(c.paths), Harness::at(5), {}, copyOp | moveOp)) << c.name;
         EXPECT_TRUE(h.store.calls.empty()) << c.name;
+        EXPECT_EQ(h.store.missing, c.toldGone ? 1 : 0) << c.name;
         ASSERT_EQ(h.traces.size(), c.traced ? 1u : 0u) << c.name;
         if (c.traced) {
             EXPECT_EQ(h.traces[0].at("committed"), "false");

@@ -41,6 +41,7 @@ public:
     }
     bool isDirectory(const std::string& path) const override { return directories.contains(path); }
     void explainLockedDock(const Uuid& dock) override { explained.push_back(dock); }
+    void explainMissingFiles(const DockDropTicket&) override {}
     void moveItem(const Uuid& item, const Uuid& dockID, const std::optional<Uuid>& before) override {
         calls.push_back("move " + item.text() + " " + dockID.text() + " " + (before ? before->text() : "end"));
         std::optional<DockItem> moved;

@@ -442,8 +442,13 @@ TEST_F(StackBrowserViewTest, TheTrashIsAskedInTheBrowserAndOnlyTheMoveButtonMove
         return static_cast<QPushButton*>(nullptr);
     };
     browser->model().setSelection({path("work/a.txt"), path("work/inner")});
+    // What an earlier action said is no answer to the question that comes now.
+    store->setMessage(L("已重新命名。"));
+    settle();
     press(area, Qt::Key_Delete);
     ASSERT_FALSE(browser->trashQuestion()->isHidden());
+    settle();
+    EXPECT_EQ(store->message(), "") << "no stale status line under the question";
     EXPECT_TRUE(browser->trashQuestion()->findChild<QLabel*>()->text().toStdString().starts_with(
         LF("将 %@ 个项目移到废纸篓？", "2")));
     button(L("取消"))->click();

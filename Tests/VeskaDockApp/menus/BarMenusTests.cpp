@@ -65,8 +65,11 @@ protected:
             DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
                                      nullptr,   [this] { return mouse; }};
             if (!barMenus)
-                barMenus =
-                    std::make_unique<BarMenus>(menus, BarMenus::Services{*store, *displays, [this] { ++managed; }});
+                barMenus = std::make_unique<BarMenus>(
+                    menus, BarMenus::Services{*store, *displays, [this](const std::string& display) {
+                                                  ++managed;
+                                                  managedOn = display;
+                                              }});
             services.menuAnchor = [this](DockBarContent& bar, BarMenu menu) { return barMenus->anchor(bar, menu); };
             if (!withHover) return DockBarContent::makeParts(services, key, panel, state);
             services.frameClock = &desktop.frameClock();
@@ -132,6 +135,7 @@ protected:
                            {}}};
     std::unique_ptr<BarMenus> barMenus;
     int managed = 0;
+    std::string managedOn;
     // How often a level was shown, again after each change of its rows.
     int shows = 0;
 };
@@ -178,6 +182,7 @@ TEST_F(BarMenusTest, ASecondaryClickOnTheBackgroundOrTheGripOpensItsMenuAndTheMa
     menus.current()->key(MenuKeyPress{MenuKey::returnKey, {}, {}, 0});
     EXPECT_EQ(managed, 1) << "the settings of this Dock";
     EXPECT_EQ(store->selectedID(), store->config().docks.front().id);
+    EXPECT_EQ(managedOn, bar().displayID()) << "on this Dock's display";
 }
 
 TEST_F(BarMenusTest, AnOpenMenuFollowsTheStoreAndClosesWhenItsDockGoes) {
@@ -274,14 +279,14 @@ TEST_F(BarMenusTest, ABubbleAsksForBlurBehindItsOutlineWhereTheWindowManagerOffe
     for (const bool offered : {false, true}) {
         SCOPED_TRACE(offered);
         desktop.appearance().set({.compositing = true, .blurBehind = offered});
-        BubbleMenus drawn{BubbleMenuServices{scheduler,
-                                             nullptr,
-                                             {},
-                                             QtBubbleMenuPanel::measure,
-                                             BarMenus::desktopSurfaces(platform.appearance(), scheduler,
-                                                                       platform.displays()),
-                                             {},
-                                             {}}};
+        BubbleMenus drawn{
+            BubbleMenuServices{scheduler,
+                               nullptr,
+                               {},
+                               QtBubbleMenuPanel::measure,
+                               BarMenus::desktopSurfaces(platform.appearance(), scheduler, platform.displays()),
+                               {},
+                               {}}};
         auto menu = DockBubbleMenu::make(drawn, DockMenu::make({DockMenuItem::button("Plain", {})}), false);
         menu->present({300, 400, 0, 0}, std::nullopt, zavorovu::Edge::bottom, {0, 0, 1440, 900}, {});
         QWidget* panel = nullptr;

@@ -70,6 +70,19 @@ TEST_F(SettingsViewTest, ARequestForTheWindowShowsTheDocksPaneAtTheSelectedDocks
     EXPECT_FALSE(view.fittedPage());
 }
 
+// The first request builds the window: the view made after it still opens on the Dock
+// that asked.
+TEST_F(SettingsViewTest, ARequestMadeBeforeTheViewShowsTheSelectedDocksDisplay) {
+    selection.select(SettingsPane::general);
+    store->setSelectedID(store->config().docks[1].id);
+    SettingsRequestState& requests = store->settingsRequests();
+    requests.setManagerPageRequest(requests.managerPageRequest() + 1);
+    SettingsView view(*environment, selection, nullptr);
+    settle();
+    EXPECT_EQ(selection.pane(), SettingsPane::docks);
+    EXPECT_EQ(view.selectedDisplay(), "B");
+}
+
 TEST_F(SettingsViewTest, TheWindowIsFittedToEachPageAndAPaneChangeAnimates) {
     ShellWindowLayout layout(
         scheduler, surface, [this](const auto&) { return std::optional(area); }, 0.05);

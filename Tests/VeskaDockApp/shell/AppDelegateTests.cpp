@@ -74,7 +74,7 @@ public:
     void reconcile() override { steps_.push_back("coordinator.reconcile"); }
     void visibilityPass() override { steps_.push_back("coordinator.visibility"); }
     const WakeRecovery& wakeRecovery() const override { return wake_; }
-    void setOnManage(std::function<void()> onManage) override { manage = std::move(onManage); }
+    void setOnManage(std::function<void(const std::string&)> onManage) override { manage = std::move(onManage); }
     void shutdown() override { steps_.push_back("coordinator.shutdown"); }
     std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
         const auto found = shown.find(dockID.text());
@@ -84,7 +84,7 @@ public:
 
     bool showsNoticeBesideDock() const override { return notice; }
 
-    std::function<void()> manage;
+    std::function<void(const std::string&)> manage;
     // The Docks on screen, by id.
     std::map<std::string, CoachMark::Anchor> shown;
     // Whether a notice beside a Dock shows.
@@ -696,7 +696,7 @@ TEST_F(AppDelegateTest, ADockMenuAsksForTheSettingsWindow) {
     AppDelegate& app = launch({"app", "--background-launch"});
     app.applicationDidFinishLaunching();
     ASSERT_TRUE(coordinators.last && coordinators.last->manage);
-    coordinators.last->manage();
+    coordinators.last->manage("display-1");
     EXPECT_EQ(app.store()->settingsRequests().managerPageRequest(), 1);
     ASSERT_NE(app.shell(), nullptr);
     EXPECT_TRUE(app.shell()->window()->isVisible()) << "the settings window shows";

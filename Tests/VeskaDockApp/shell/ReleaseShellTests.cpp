@@ -23,7 +23,7 @@ public:
     void reconcile() override {}
     void visibilityPass() override {}
     const WakeRecovery& wakeRecovery() const override { return wake_; }
-    void setOnManage(std::function<void()>) override {}
+    void setOnManage(std::function<void(const std::string&)>) override {}
     void shutdown() override { wake_.shutdown(); }
     std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
         asked.push_back(dockID);

@@ -183,14 +183,17 @@ TEST_F(WelcomeFlowTest, TextsFollowTheDisplaysAndTheSystemDockChoice) {
     screens = {display("A", true)};
     EXPECT_FALSE(welcome->hasLayoutChoice());
     EXPECT_EQ(welcome->layoutTitle(), zavorovu::L("就快好了"));
-    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 沿 %@ 的底边放置。", "Display A"));
+    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 沿%@的底边放置。", zavorovu::L("你的屏幕")));
     welcome->hidesSystemDock = false;
-    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 位于 %@ 的左边缘，紧挨着系统 Dock。", "Display A"));
+    EXPECT_EQ(welcome->layoutSentence(),
+              zavorovu::LF("新的 Dock 位于%@的左边缘，紧挨着系统 Dock。", zavorovu::L("你的屏幕")));
     EXPECT_EQ(welcome->systemDockSubtitle(), zavorovu::LF("留在底部。%@ 会在左边添加一个 Dock。", "Wharfline"));
 
     screens = {display("A", true), display("B", false)};
     // Kept: one Dock, on the display that is not primary.
     EXPECT_FALSE(welcome->hasLayoutChoice());
+    EXPECT_NE(welcome->layoutSentence().find(zavorovu::LF("显示器“%@”", "Display B")), std::string::npos)
+        << "one display among others is named by its name: " << welcome->layoutSentence();
     welcome->hidesSystemDock = true;
     EXPECT_TRUE(welcome->hasLayoutChoice());
     EXPECT_EQ(welcome->layoutTitle(), zavorovu::L("每个 Dock 上放什么？"));
@@ -235,7 +238,7 @@ TEST_F(WelcomeFlowTest, WithoutASystemDockEveryDisplayGetsADockAndNoSystemDockIs
     auto welcome = flow(*store, WelcomeFlow::Desktop{false, false});
     welcome->hidesSystemDock = false;
     screens = {display("A", true)};
-    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 沿 %@ 的底边放置。", "Display A"));
+    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 沿%@的底边放置。", zavorovu::L("你的屏幕")));
     screens = {display("A", true), display("B", false)};
     EXPECT_TRUE(welcome->hasLayoutChoice());
     welcome->step = WelcomeFlow::Step::layout;

@@ -203,7 +203,13 @@ TEST(XdgAutostartTests, EnableWritesTheEntryAndReportsFailures) {
     XdgAutostartLoginItem elsewhere(zavorovu::StorageFiles(fileSystem, uuids), folder, "VeskaDock", "/my docks");
     EXPECT_EQ(elsewhere.enable(), std::nullopt);
     EXPECT_EQ(contents(item.path()), XdgAutostartLoginItem::entryText("VeskaDock", "/my docks"));
-    EXPECT_TRUE(item.isEnabled());
+    // An entry that starts another data folder's Docks is not this configuration's.
+    EXPECT_FALSE(item.isEnabled()) << "it names another data folder";
+    EXPECT_TRUE(elsewhere.isEnabled());
+    XdgAutostartLoginItem nested(zavorovu::StorageFiles(fileSystem, uuids), folder, "VeskaDock", "/docks");
+    EXPECT_FALSE(nested.isEnabled()) << "a folder whose name ends like it is another";
+    EXPECT_EQ(item.enable(), std::nullopt);
+    EXPECT_FALSE(elsewhere.isEnabled()) << "the default folder's entry names none";
     // Only the entry is left: no temporary beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 
