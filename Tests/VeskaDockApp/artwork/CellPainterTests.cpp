@@ -123,9 +123,17 @@ TEST(CellFaces, DimmingBadgeAndSymbol) {
     // A file never shows a badge.
     face.item.kind = ItemKind::file;
     EXPECT_EQ(at(CellPainter::renderFace(face, 2, 12), capsule.left() + 3, capsule.center().y()), QColor(Qt::blue));
+    // Without a picture the item's symbol stands in, inside the icon's square.
     face.artwork = nullptr;
     const QImage symbol = CellPainter::renderFace(face, 1, 12);
-    EXPECT_EQ(qAlpha(symbol.pixel(36, 36)), 0);  // an outline, hollow in the middle
+    int drawn = 0;
+    for (int y = 0; y < symbol.height(); ++y)
+        for (int x = 0; x < symbol.width(); ++x)
+            if (qAlpha(symbol.pixel(x, y)) > 0) {
+                ++drawn;
+                EXPECT_TRUE(QRect(12, 12, 48, 48).contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(drawn, 48 * 48 / 20) << "no symbol drawn";
 }
 
 TEST(CellFaces, RendersForALook) {
