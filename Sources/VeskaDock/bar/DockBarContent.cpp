@@ -217,7 +217,12 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
     dragCursor_.reset();
-    directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
+    // Let go where it was last seen: by the time the drag's loop returns, the pointer may
+    // have moved on, off the window it was let go over.
+    if (const auto seen = directDrag_->lastMove())
+        directDrag_->end(outcome, *seen);
+    else
+        directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
 }
 
 void DockBarContent::releasePanel() {

@@ -108,6 +108,9 @@ public:
     // The drag ended with the pointer at `point`.
     void end(Outcome outcome, zavorovu::Point point);
 
+    // Where the drag was last seen moving; none before its first move.
+    const std::optional<zavorovu::Point>& lastMove() const { return lastMove_; }
+
     bool running() const { return session_.has_value(); }
     const std::optional<DockEditSession>& session() const { return session_; }
     // Armed: a release now removes the item.
@@ -136,6 +139,7 @@ private:
     std::optional<zavorovu::Rect> sourceFrame_;
     zavorovu::Edge edge_ = zavorovu::Edge::bottom;
     zavorovu::Point point_;
+    std::optional<zavorovu::Point> lastMove_;
     bool removing_ = false;
     bool cancelled_ = false;
     platform::ScopedCancellable frames_;
