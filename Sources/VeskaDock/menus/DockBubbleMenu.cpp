@@ -404,6 +404,9 @@ LocalEventDisposition DockBubbleMenu::localEvent(const PointerEvent& event) {
 
 void DockBubbleMenu::globalPress(const PointerEvent&) {
     const Point at = menus_.services_.pointer ? menus_.services_.pointer->location() : Point{};
+    // The press that opened the menu can reach the global monitor after the menu is up, as
+    // the desktop's raw events come apart from the window's own.
+    if (age() < openingPressAge && distanceFromOpening(at) <= openingDistance) return;
     dismiss("global-click at=" + zavorovu::diagnosticText::point(at.x, at.y) +
             " age=" + zavorovu::diagnosticText::fixed(age(), 2));
 }

@@ -209,6 +209,15 @@ TEST_F(DockBubbleMenuTest, OptionShowsTheAlternateInPlaceKeepingTheHighlight) {
 }
 
 TEST_F(DockBubbleMenuTest, AClickElsewhereClosesTheMenuAndReachesWhatWasClicked) {
+    // The opening press, heard by the desktop's monitor only once the menu is up, keeps it.
+    pointer.moveTo({900, 700});
+    const auto opened = open();
+    pointer.click(platform::rightMouseButton);
+    EXPECT_TRUE(opened->isOpen()) << logged.back();
+    scheduler.advance(DockBubbleMenu::openingPressAge);
+    pointer.click(platform::rightMouseButton);
+    EXPECT_FALSE(opened->isOpen()) << "a later press there closes it";
+
     const auto bubble = open();
     scheduler.advance(0.5);
     pointer.moveTo({900, 700});  // another application's window
