@@ -250,6 +250,9 @@ TEST_F(BrowserProfileEndToEndTest, AProfileChosenFromTheDockOpensTheBrowserInTha
     press({keys::left});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("submenu-closed", [&] { return bubbles().size() == 1; }));
+    // The menu takes the keyboard back from the level that closed; a key before that goes
+    // elsewhere.
+    ASSERT_TRUE(eventually("menu-takes-keys-again", [&] { return keyboardHeldElsewhere(desktop.connection()); }));
     press({keys::right});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("submenu-again", [&] { return bubbles().size() == 2; }));
