@@ -281,6 +281,8 @@ TEST_P(EndToEndMenuTest, TheSettingsWindowOpensOnTheDisplayOfTheDockThatAsked) {
     clickWith({highest->midX(), (highest->maxY() + side.frame.maxY()) / 2}, 3);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("menu-shown", [&] { return !newWindows(before).empty(); }));
+    // Keys before the menu holds the keyboard would go elsewhere.
+    ASSERT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeldElsewhere(desktop.connection()); }));
     // The pointer goes over to the primary display before the row is chosen by its keys.
     movePointer({primaryRoot.midX(), primaryRoot.midY()});
     for (int step = 0; step < 2; ++step) key(0xff54);
