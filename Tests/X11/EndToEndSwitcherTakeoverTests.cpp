@@ -91,11 +91,18 @@ protected:
         writeConfig(config);
     }
     // openbox's own cycling: Alt+Tab, pressed and let go, makes the other window active,
-    // and no panel of ours comes up.
+    // and no panel of ours comes up. `openbox --reconfigure` only asks: openbox grabs its
+    // keys again when it has read its settings, so a press before that reaches no one.
     bool openboxSwitches(std::uint32_t from, std::uint32_t to) {
         if (!waitUntil([&] { return activeWindow() == from; }, 5)) return false;
-        xdotool({"key", "alt+Tab"});
-        return waitUntil([&] { return activeWindow() == to; }, 5) && panel() == XCB_WINDOW_NONE;
+        const bool switched = waitUntil(
+            [&] {
+                if (activeWindow() == to) return true;
+                xdotool({"key", "alt+Tab"});
+                return waitUntil([&] { return activeWindow() == to; }, 2);
+            },
+            10);
+        return switched && panel() == XCB_WINDOW_NONE;
     }
 };
 
