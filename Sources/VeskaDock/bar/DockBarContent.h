@@ -193,6 +193,18 @@ public:
     void activate(const DockRenderedItem& entry, platform::ModifierFlags modifiers) {
         click(entry, PrimaryActivation::activate, modifiers);
     }
+    // An entry shown elsewhere (the overflow browser) pressed at a screen point and dragged:
+    // it runs as its icon's drag along the bar would, until it ends. Its source is that
+    // window's frame; a drop in that window goes where `target` says (none: not there).
+    struct OutsideDrag {
+        zavorovu::Rect sourceFrame;
+        std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)> target;
+        QImage image;
+        QPoint hotSpot;
+    };
+    // False when it could not start.
+    bool dragEntry(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers,
+                   OutsideDrag drag);
     // The drop zone of one of the bar's entries shown elsewhere (the overflow browser): a
     // drop there does what it does on that item in the bar. None when the bar takes no drops.
     std::optional<ItemDrop> entryDrop(const DockRenderedItem& entry) const;
@@ -256,6 +268,8 @@ private:
     std::unique_ptr<DockBarView> view_;
     std::unique_ptr<DockDirectDrag> directDrag_;
     zavorovu::Point dragFrom_;
+    // The running drag of an entry shown elsewhere.
+    std::optional<OutsideDrag> outsideDrag_;
     // The dragged icon as shown, and its size in points, for its vanishing.
     QImage dragImage_;
     double dragIconSize_ = 0;
