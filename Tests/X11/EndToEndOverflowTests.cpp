@@ -160,8 +160,28 @@ TEST_P(EndToEndOverflowTest, AnOverflowEntryShowsItsNameLabelWhileThePointerRest
 TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarMovesThereAndOneHeldOffEveryDockGoes) {
     const auto opened = openFullDocksOverflow();
     ASSERT_TRUE(opened) << "the overflow browser opened; " << describeWindows();
-    const Resting main = expectedLayout(written).at("Main");
-    const std::size_t fits = main.icons.size();
+    // The bar's icons as drawn along its middle row, in screen space.
+    const QImage drawn = grabScreen();
+    std::vector<Rect> icons;
+    {
+        const int row = static_cast<int>(barFrame.midY());
+        int start = -1;
+        QColor run;
+        for (int x = static_cast<int>(barFrame.minX()); x <= static_cast<int>(barFrame.maxX()); ++x) {
+            const QColor c = drawn.pixelColor(x, row);
+            const bool coloured = std::any_of(apps.begin(), apps.end(), [&](const auto& app) { return near(c, app.second); });
+            if (coloured && start < 0) {
+                start = x;
+                run = c;
+            } else if (start >= 0 && (!coloured || !near(c, run))) {
+                const zavorovu::Point foot = onScreen({double(start), barFrame.maxY()});
+                icons.push_back({foot.x, foot.y, double(x - start), barFrame.h});
+                start = coloured ? x : -1;
+                run = c;
+            }
+        }
+    }
+    const std::size_t fits = icons.size();
     ASSERT_GE(fits, 3u);
     std::vector<zavorovu::Uuid> order;
     for (const zavorovu::DockItem& item : written.docks[0].items) order.push_back(item.id);
@@ -174,7 +194,7 @@ TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarMovesThereAndOneHel
     ASSERT_TRUE(eventually("over-the-entry", [&] { return pointerTakenByApplication(); }));
     button(XCB_BUTTON_PRESS);
     for (double rise : {2.0, 5.0, 9.0}) movePointer({first.x, first.y + rise});
-    const Rect slot = main.icons[1];
+    const Rect slot = icons[1];
     ASSERT_TRUE(holdAt("gap-opened", {slot.minX() + 2, slot.midY()}, [&] {
         return !near(pixelAt(grabScreen(), {slot.midX(), slot.midY()}), second);
     })) << "the second icon made room";

@@ -118,11 +118,14 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     }
     open_ = true;
     setAcceptDrops(true);
-    // Announced before the change: looked at a turn later.
-    connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, [this] {
+    // Announced before the change: looked at a turn later. An item moved or removed changes
+    // what the grid shows.
+    const auto later = [this] {
         if (!pendingCheck_.isPending())
             pendingCheck_ = services_.scheduler.after(0, "overflow.check", [this] { check(); });
-    }));
+    };
+    connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, later));
+    connections_.push_back(QObject::connect(&bar.services().store, &DockStore::objectWillChange, this, later));
     if (services_.pointer) {
         const auto presses = platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown |
                              platform::PointerEventType::otherMouseDown;
