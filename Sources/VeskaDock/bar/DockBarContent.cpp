@@ -131,8 +131,8 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return state_.restingFrame;
         };
         hooks.target = [this](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
-            if (!outsideDrag_ || !outsideDrag_->target) return std::nullopt;
-            return outsideDrag_->target(point);
+            if (!overflowDropPlace_) return std::nullopt;
+            return overflowDropPlace_(point);
         };
         hooks.desktop = services_.itemRemoval;
         hooks.removalCursor = [this](bool removing) {
@@ -241,9 +241,8 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     // have moved on, off the window it was let go over.
     const Point point = directDrag_->lastMove().value_or(services_.mouseLocation ? services_.mouseLocation()
                                                                                  : dragFrom_);
-    // Taken by the window the entry came from: a place on this Dock too.
-    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && outsideDrag_ && outsideDrag_->target &&
-        outsideDrag_->target(point))
+    // Taken by the overflow browser's entries: a place on this Dock too.
+    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && overflowDropPlace_ && overflowDropPlace_(point))
         outcome = DockDirectDrag::Outcome::droppedOnItsDock;
     directDrag_->end(outcome, point);
 }

@@ -194,17 +194,19 @@ public:
         click(entry, PrimaryActivation::activate, modifiers);
     }
     // An entry shown elsewhere (the overflow browser) pressed at a screen point and dragged:
-    // it runs as its icon's drag along the bar would, until it ends. Its source is that
-    // window's frame; a drop in that window goes where `target` says (none: not there).
+    // it runs as its icon's drag along the bar would, until it ends, from that window's
+    // frame. False when it could not start.
     struct OutsideDrag {
         zavorovu::Rect sourceFrame;
-        std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)> target;
         QImage image;
         QPoint hotSpot;
     };
-    // False when it could not start.
     bool dragEntry(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers,
                    OutsideDrag drag);
+    // Where an icon of this bar let go at a screen point lands when it is let go on the open
+    // overflow browser: before the item it names (none: the end); none when not there.
+    using DropPlace = std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)>;
+    void setOverflowDropPlace(DropPlace place) { overflowDropPlace_ = std::move(place); }
     // The drop zone of one of the bar's entries shown elsewhere (the overflow browser): a
     // drop there does what it does on that item in the bar. None when the bar takes no drops.
     std::optional<ItemDrop> entryDrop(const DockRenderedItem& entry) const;
@@ -270,6 +272,7 @@ private:
     zavorovu::Point dragFrom_;
     // The running drag of an entry shown elsewhere.
     std::optional<OutsideDrag> outsideDrag_;
+    DropPlace overflowDropPlace_;
     // The dragged icon as shown, and its size in points, for its vanishing.
     QImage dragImage_;
     double dragIconSize_ = 0;

@@ -118,6 +118,10 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     }
     open_ = true;
     setAcceptDrops(true);
+    // The bar's icons let go on an entry go before it, as the entries' own drags do.
+    bar.setOverflowDropPlace([self = QPointer(this)](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
+        return self ? self->dropPlace(point) : std::nullopt;
+    });
     // Announced before the change: looked at a turn later. An item moved or removed changes
     // what the grid shows.
     const auto later = [this] {
@@ -379,9 +383,6 @@ void DockOverflowBrowser::dragPressed(std::size_t index, platform::ModifierFlags
     const auto coordinates = platform::globalCoordinatesOf(services_.displays);
     DockBarContent::OutsideDrag drag;
     drag.sourceFrame = platform::screenRectOf(coordinates, geometry());
-    drag.target = [self = QPointer(this)](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
-        return self ? self->dropPlace(point) : std::nullopt;
-    };
     if (const auto drawn = face(index)) {
         // The icon as the grid draws it, held where it was pressed.
         const double scale = devicePixelRatioF();

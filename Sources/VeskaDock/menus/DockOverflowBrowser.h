@@ -104,8 +104,9 @@ public:
     std::optional<zavorovu::Rect> entryIconFrame(std::size_t index) const;
     // The grid's name labels: the hovered entry's shows, and all go with the popover.
     const DockNameCoordinator& names() const { return names_; }
-    // Where an item dragged along the Dock and let go at a screen point lands, when that is
-    // on one of the entries: before that entry's item. None elsewhere: the drop is not here.
+    // Where an item of the Dock dragged (from the bar or the grid) and let go at a screen
+    // point lands, when that is on one of the entries: before that entry's item. None
+    // elsewhere, and once closed: the drop is not here.
     std::optional<std::optional<zavorovu::Uuid>> dropPlace(zavorovu::Point point) const;
     // The entry being dragged out, while its drag runs.
     const std::optional<std::string>& draggedEntry() const { return dragged_; }

@@ -160,5 +160,46 @@ TEST_F(OverflowDragTest, AnEntryDraggedOutGoesWhereItIsLetGoAsItsIconOnTheBarWou
     }
 }
 
+// An icon of the bar dragged onto an entry of the open overflow browser goes before that
+// entry's item, as an icon let go on another icon of the bar does.
+TEST_F(OverflowDragTest, AnIconOfTheBarLetGoOnAnEntryGoesBeforeIt) {
+    startOverflowing();
+    const Rect dock = only().state->restingFrame;
+    auto browser = openBrowser({200, dock.maxY() + 8, DockOverflowBrowser::width,
+                                DockOverflowBrowser::gridTop + DockOverflowBrowser::maximumGridHeight +
+                                    DockOverflowBrowser::padding});
+    ASSERT_TRUE(browser->open());
+    const std::vector<zavorovu::Uuid> before = itemIDs();
+    const DockRenderedItem target = browser->entries().at(4);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_FALSE(rects.empty());
+    itemDrag = [&](const ItemDragRequest&) {
+        mouse = onScreen(*browser, onEntry(4));
+        scheduler.advance(frame);
+        return DockDirectDrag::Outcome::droppedElsewhere;
+    };
+    const Point icon{rects[0].midX(), rects[0].midY()};
+    const auto dragIcon = [&] {
+        mouse = icon;
+        send(QEvent::MouseButtonPress, icon);
+        send(QEvent::MouseMove, {icon.x, icon.y + 8});
+        send(QEvent::MouseButtonRelease, icon);
+    };
+    dragIcon();
+    ASSERT_EQ(drags, 1);
+    std::vector<zavorovu::Uuid> expected = before;
+    expected.erase(expected.begin());
+    expected.insert(std::find(expected.begin(), expected.end(), target.item.id), before.front());
+    EXPECT_EQ(itemIDs(), expected);
+
+    // Once the browser is closed, a release there is no place on the Dock.
+    browser->close("escape");
+    settle();
+    const std::vector<zavorovu::Uuid> now = itemIDs();
+    dragIcon();
+    ASSERT_EQ(drags, 2);
+    EXPECT_EQ(itemIDs(), now);
+}
+
 }  // namespace
 }  // namespace veskadock::test
