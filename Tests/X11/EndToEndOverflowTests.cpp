@@ -156,8 +156,8 @@ TEST_P(EndToEndOverflowTest, AnOverflowEntryShowsItsNameLabelWhileThePointerRest
 // An entry pressed in the overflow browser and dragged onto the bar opens a gap there as
 // an icon dragged along the bar does, and let go in it the item moves there; another entry
 // dragged off the Docks and the popover and held there shows "Remove", and let go there
-// it is gone from config.json.
-TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarMovesThereAndOneHeldOffEveryDockGoes) {
+// it is gone from config.json; one let go on another entry goes before that entry's item.
+TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarOrAnotherEntryMovesThereAndOneHeldOffEveryDockGoes) {
     const auto opened = openFullDocksOverflow();
     ASSERT_TRUE(opened) << "the overflow browser opened; " << describeWindows();
     // The bar's icons as drawn along its middle row, in screen space.
@@ -234,6 +234,33 @@ TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarMovesThereAndOneHel
     removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(fits));
     EXPECT_TRUE(eventually("removed-and-saved", [&] { return savedItems() == removed; }))
         << "config.json has the Dock without the item";
+
+    // Within the grid: the first entry let go on the fifth goes before that one's item.
+    shown = newWindows();
+    if (shown.size() != 1) shown = openOverflow(barFrame);
+    ASSERT_EQ(shown.size(), 1u) << describeWindows();
+    const Rect grid = shown.front();
+    const zavorovu::Point lifted = onScreen(entryOnRoot(grid, 0));
+    const zavorovu::Point onto = entryOnRoot(grid, 4);
+    movePointer(lifted);
+    ASSERT_TRUE(eventually("over-the-grid", [&] { return pointerTakenByApplication(); }));
+    button(XCB_BUTTON_PRESS);
+    for (double rise : {2.0, 5.0, 9.0}) movePointer({lifted.x + rise, lifted.y});
+    // The dragged icon's window has come to the pointer over the fifth entry.
+    ASSERT_TRUE(holdAt("over-the-fifth-entry", onScreen(onto), [&] {
+        for (const Rect& window : viewableWindows())
+            if (window.w < DockOverflowBrowser::cellSide && window.minX() <= onto.x + 3 && window.maxX() >= onto.x &&
+                window.minY() <= onto.y && window.maxY() >= onto.y)
+                return true;
+        return false;
+    })) << describeWindows();
+    button(XCB_BUTTON_RELEASE);
+    std::vector<zavorovu::Uuid> regrouped = removed;
+    const zavorovu::Uuid leading = regrouped[fits];
+    regrouped.erase(regrouped.begin() + static_cast<std::ptrdiff_t>(fits));
+    regrouped.insert(regrouped.begin() + static_cast<std::ptrdiff_t>(fits + 3), leading);
+    EXPECT_TRUE(eventually("regrouped-and-saved", [&] { return savedItems() == regrouped; }))
+        << "config.json has the item before the fifth entry's";
     movePointer({960, 540});
     terminate();
 }
