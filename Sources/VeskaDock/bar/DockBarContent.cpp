@@ -131,10 +131,17 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return state_.restingFrame;
         };
         hooks.target = [this](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
-            if (!overflowDropPlace_) return std::nullopt;
-            return overflowDropPlace_(point);
+            if (!overflowTarget_.place) return std::nullopt;
+            return overflowTarget_.place(point);
         };
         hooks.desktop = services_.itemRemoval;
+        if (hooks.desktop.dockFrames)
+            hooks.desktop.dockFrames = [this, docks = hooks.desktop.dockFrames] {
+                std::vector<Rect> frames = docks();
+                if (const auto overflow = overflowTarget_.frame ? overflowTarget_.frame() : std::nullopt)
+                    frames.push_back(*overflow);
+                return frames;
+            };
         hooks.removalCursor = [this](bool removing) {
             if (dragCursor_) dragCursor_->setRemoving(removing);
         };
@@ -242,7 +249,7 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     const Point point = directDrag_->lastMove().value_or(services_.mouseLocation ? services_.mouseLocation()
                                                                                  : dragFrom_);
     // Taken by the overflow browser's entries: a place on this Dock too.
-    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && overflowDropPlace_ && overflowDropPlace_(point))
+    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && overflowTarget_.place && overflowTarget_.place(point))
         outcome = DockDirectDrag::Outcome::droppedOnItsDock;
     directDrag_->end(outcome, point);
 }

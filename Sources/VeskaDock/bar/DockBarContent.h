@@ -203,10 +203,14 @@ public:
     };
     bool dragEntry(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers,
                    OutsideDrag drag);
-    // Where an icon of this bar let go at a screen point lands when it is let go on the open
-    // overflow browser: before the item it names (none: the end); none when not there.
-    using DropPlace = std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)>;
-    void setOverflowDropPlace(DropPlace place) { overflowDropPlace_ = std::move(place); }
+    // The open overflow browser as the bar's icon drags see it: where an icon let go at a
+    // screen point there lands (before the item it names; none: not there), and its frame,
+    // which, as a Dock's, no icon is removed over.
+    struct OverflowTarget {
+        std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)> place;
+        std::function<std::optional<zavorovu::Rect>()> frame;
+    };
+    void setOverflowTarget(OverflowTarget target) { overflowTarget_ = std::move(target); }
     // The drop zone of one of the bar's entries shown elsewhere (the overflow browser): a
     // drop there does what it does on that item in the bar. None when the bar takes no drops.
     std::optional<ItemDrop> entryDrop(const DockRenderedItem& entry) const;
@@ -272,7 +276,7 @@ private:
     zavorovu::Point dragFrom_;
     // The running drag of an entry shown elsewhere.
     std::optional<OutsideDrag> outsideDrag_;
-    DropPlace overflowDropPlace_;
+    OverflowTarget overflowTarget_;
     // The dragged icon as shown, and its size in points, for its vanishing.
     QImage dragImage_;
     double dragIconSize_ = 0;

@@ -118,10 +118,17 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     }
     open_ = true;
     setAcceptDrops(true);
-    // The bar's icons let go on an entry go before it, as the entries' own drags do.
-    bar.setOverflowDropPlace([self = QPointer(this)](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
+    // The bar's icons let go on an entry go before it, as the entries' own drags do, and
+    // none is removed over the popover.
+    DockBarContent::OverflowTarget target;
+    target.place = [self = QPointer(this)](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
         return self ? self->dropPlace(point) : std::nullopt;
-    });
+    };
+    target.frame = [self = QPointer(this)]() -> std::optional<Rect> {
+        if (!self || !self->open_) return std::nullopt;
+        return platform::screenRectOf(platform::globalCoordinatesOf(self->services_.displays), self->geometry());
+    };
+    bar.setOverflowTarget(std::move(target));
     // Announced before the change: looked at a turn later. An item moved or removed changes
     // what the grid shows.
     const auto later = [this] {

@@ -161,7 +161,8 @@ TEST_F(OverflowDragTest, AnEntryDraggedOutGoesWhereItIsLetGoAsItsIconOnTheBarWou
 }
 
 // An icon of the bar dragged onto an entry of the open overflow browser goes before that
-// entry's item, as an icon let go on another icon of the bar does.
+// entry's item, as an icon let go on another icon of the bar does; held over the popover
+// it is never armed for removal.
 TEST_F(OverflowDragTest, AnIconOfTheBarLetGoOnAnEntryGoesBeforeIt) {
     startOverflowing();
     const Rect dock = only().state->restingFrame;
@@ -174,8 +175,13 @@ TEST_F(OverflowDragTest, AnIconOfTheBarLetGoOnAnEntryGoesBeforeIt) {
     const std::vector<Rect> rects = iconRects();
     ASSERT_FALSE(rects.empty());
     itemDrag = [&](const ItemDragRequest&) {
+        buttonDown = true;
         mouse = onScreen(*browser, onEntry(4));
         scheduler.advance(frame);
+        // Held there, well above the Dock: the open popover is no place to remove it.
+        scheduler.advance(0.35);
+        EXPECT_EQ(store->editing().dockDirectRemoval().has_value(), !browser->open()) << "armed only without it";
+        buttonDown = false;
         return DockDirectDrag::Outcome::droppedElsewhere;
     };
     const Point icon{rects[0].midX(), rects[0].midY()};
