@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
@@ -227,6 +228,14 @@ Picture IconCache::trash(bool full) {
     if (!loaded) return nullptr;
     store(key, loaded);
     return loaded;
+}
+
+Picture IconCache::symbol(const std::string& symbol) {
+    const std::string key = "symbol:" + symbol;
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    auto picture = std::make_shared<const QImage>(SymbolPictures::picture(icons_, symbol, symbolSide));
+    store(key, picture);
+    return picture;
 }
 
 Picture IconCache::linkImage(const std::string& path) {

@@ -67,4 +67,6 @@ std::string symbol(const zavorovu::DockItem& item) {
     return std::string(zavorovu::symbol(item.kind));
 }
 
+Picture symbolImage(const zavorovu::DockItem& item, IconCache& cache) { return cache.symbol(symbol(item)); }
+
 }  // namespace veskadock::ItemArtwork
