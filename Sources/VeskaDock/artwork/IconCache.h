@@ -83,7 +83,8 @@ public:
     Picture linkImage(const std::string& path);
     Picture folder(const std::string& path, const std::optional<std::string>& tint);
     Picture stack(const zavorovu::DockItem& item);
-    Picture trash(bool full);
+    // The Trash drawn at `pixels` a side (512 at most), the size it is shown at.
+    Picture trash(bool full, int pixels = 512);
     Picture fileManager(int artworkPixels);
     // The picture of a symbol of the configuration ("folder.fill"), as the icon theme
     // draws it, else as we do; never none.
