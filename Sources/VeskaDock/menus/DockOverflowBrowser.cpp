@@ -339,7 +339,8 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
         }
         painter.setFont(caption);
         painter.setPen(colours.primary);
-        const QString name = QString::fromStdString(CellPainter::presentedName(entry.item, bar_->services().fileManagerName));
+        const QString name =
+            QString::fromStdString(CellPainter::presentedName(entry.item, bar_->services().fileManagerName));
         painter.drawText(QRectF(padding + r.x, top + cellSide + 6, r.w, nameHeight),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          metrics.elidedText(name, Qt::ElideRight, r.w * 2 - 8));
@@ -366,10 +367,12 @@ std::optional<FaceInputs> DockOverflowBrowser::face(std::size_t index) const {
     face.style = dock->style;
     face.size = QSizeF(side, side);
     face.dark = services_.appearance.current().dark;
-    if (services_.icons)
+    if (services_.icons) {
         face.artwork = ItemArtwork::image(
             entry.item, dock->style, devicePixelRatioF(), *services_.icons,
             CellPainter::trashFull(entry.item, bar_->services().store.trash().trashFull()));
+        if (!face.artwork) face.symbol = ItemArtwork::symbolImage(entry.item, *services_.icons);
+    }
     return face;
 }
 
