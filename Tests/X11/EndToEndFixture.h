@@ -433,14 +433,7 @@ protected:
     bool pointerTakenByApplication() { return pointerTakenBy(desktop.connection(), application.processId()); }
 
     // A press and release of one key through XTest.
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
+    void key(xcb_keysym_t keysym) { type({keysym}); }
 
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
@@ -550,12 +543,6 @@ protected:
     const std::string& logged() {
         applicationLog += application.readAllStandardError().toStdString();
         return applicationLog;
-    }
-
-    // A text of the application's in the language the application speaks here.
-    static std::string localized(const std::string& key) {
-        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
-        return bundle.localizedString(key).value_or(key);
     }
 
     // Whether a launch started again ended having handed its URL over.
