@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <ios>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -137,6 +139,20 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         EXPECT_TRUE(connection.sync());
+    }
+
+    // The application's shell window (the welcome flow or the settings), known by its
+    // window role: its client window and where it is on the root.
+    std::optional<ProcessWindow> shellWindow() {
+        x11::XcbConnection& connection = desktop.connection();
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+            if (!role) continue;
+            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
+            if (named == veskadock::ReleaseShell::windowRole) return window;
+        }
+        return std::nullopt;
     }
 
     // Presses the keys in order and lets go of them in reverse, as a user types a

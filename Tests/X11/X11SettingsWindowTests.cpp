@@ -109,19 +109,6 @@ protected:
         return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
     }
 
-    // The shell window: its client window and where it is on the root.
-    std::optional<ProcessWindow> shellWindow() {
-        XcbConnection& connection = desktop.connection();
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-            if (!role) continue;
-            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
-            if (named == ReleaseShell::windowRole) return window;
-        }
-        return std::nullopt;
-    }
-
     // The frame the window manager gave a window, decoration included, on the root.
     std::optional<Rect> frameOnRoot(xcb_window_t window) {
         const auto read = desktop.clientWindows().window(window);
