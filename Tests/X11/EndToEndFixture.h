@@ -100,6 +100,36 @@ inline bool altClicksHeldOnRoot(XcbConnection& connection) {
     return !connection.check(cookie);
 }
 
+// Mousepad of a test's own: its settings in memory in a home at `home`, its session on
+// the bus at `bus`; ended with the object.
+struct OwnMousepad {
+    OwnMousepad(const std::string& home, const QString& bus) {
+        std::filesystem::create_directories(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+        environment.insert("GSETTINGS_BACKEND", "memory");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+        process.setProcessEnvironment(environment);
+        process.start("mousepad", {"--disable-server"});
+        started = process.waitForStarted(10'000);
+    }
+    ~OwnMousepad() {
+        process.terminate();
+        if (!process.waitForFinished(10'000)) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+    OwnMousepad(const OwnMousepad&) = delete;
+    OwnMousepad& operator=(const OwnMousepad&) = delete;
+
+    std::int64_t processId() const { return process.processId(); }
+
+    QProcess process;
+    bool started = false;
+};
+
 class EndToEndTest : public RunningApplicationTest {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.

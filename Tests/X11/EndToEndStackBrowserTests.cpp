@@ -738,26 +738,8 @@ TEST_F(EndToEndBrowserDragTest, AFileDraggedOntoATextEditorOpensInIt) {
 
     // Mousepad of its own: its settings in memory, its session on the test's bus.
     const std::string home = directory.path().toStdString() + "/editor-home";
-    std::filesystem::create_directories(home);
-    QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
-    environment.insert("GSETTINGS_BACKEND", "memory");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
-    editor.setProcessEnvironment(environment);
-    editor.start("mousepad", {"--disable-server"});
-    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
-    struct Ended {
-        QProcess& process;
-        ~Ended() {
-            process.terminate();
-            if (!process.waitForFinished(10'000)) {
-                process.kill();
-                process.waitForFinished(5'000);
-            }
-        }
-    } ended{editor};
+    const OwnMousepad editor(home, editorBus.address());
+    ASSERT_TRUE(editor.started) << "mousepad is installed by scripts/setup";
     std::vector<xcb_window_t> windows;
     ASSERT_TRUE(eventually(
         "editor-window", [&] { return !(windows = windowsOfClass("Mousepad")).empty(); }, 20));
