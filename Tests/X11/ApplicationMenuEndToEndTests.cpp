@@ -76,7 +76,10 @@ protected:
 
     void launch() {
         zavorovu::AppConfig config(uuids);
+        // Bound to the primary display, which then has a Dock of its own: a Dock on no
+        // display owns none, and a second would be made for it a second after the start.
         zavorovu::DockConfig dock("Main", uuids);
+        dock.displayIDs = {displayID("DUMMY0")};
         dock.placement.edge = zavorovu::Edge::bottom;
         dock.items.emplace_back(zavorovu::ItemKind::app, std::string("Ledger"), entry, zavorovu::ItemsMode::separate,
                                 uuids);
@@ -272,9 +275,7 @@ long residentKiB(qint64 pid) {
 // that never come or are of other signatures, LayoutUpdated 10,000 times a second) costs
 // the item's menu no more than its read budget: the menu opens and closes each time, and
 // the Dock's memory stays where it was after the first round.
-// Off with the hostile client's test, which fails the same way (about once in twenty runs
-// beside `stress-ng --cpu 15`, here in the "huge" round).
-TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
+TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
@@ -311,12 +312,7 @@ TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsable
 // A client whose window names itself with 4 MiB and has a WM_CLASS without its NULs, and
 // then sets its title and class 10,000 times a second each: the Dock's menu of the item still
 // opens and closes each time, and the Dock's memory stays where it was.
-// Off until a fault under full load is found: beside `stress-ng --cpu 15`, about one run in
-// five, the application shows a second Dock window beside the first, with a "Ledger" icon
-// and the Trash, while the client's one process is tracked once; the right click at the
-// icon's first place then opens openbox's root menu, or the Dock refuses it as a menu
-// request while the last menu is still closing ("menu-refused active=true").
-TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
+TEST_F(ApplicationMenuEndToEndTest, AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
