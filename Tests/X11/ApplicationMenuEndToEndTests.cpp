@@ -271,10 +271,10 @@ long residentKiB(qint64 pid) {
     return -1;
 }
 
-// An exporter that turns hostile (layouts nested as deep as the bus carries or of 100,000 items, answers
-// that never come or are of other signatures, LayoutUpdated 10,000 times a second) costs
-// the item's menu no more than its read budget: the menu opens and closes each time, and
-// the Dock's memory stays where it was after the first round.
+// An exporter that turns hostile (layouts nested as deep as the bus carries or of 100,000
+// items, answers that never come or are of other signatures, LayoutUpdated 10,000 times a
+// second) costs the item's menu no more than its read budget: the menu opens and closes
+// each time, and the Dock's memory stays flat over the rounds.
 TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
@@ -282,13 +282,9 @@ TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMem
     const long before = residentKiB(application.processId());
     std::map<std::string, double> slowest;
     std::vector<long> afterRounds;
-    // A layout of 100,000 items passes through the bus's buffers each time it is read,
-    // megabytes the allocator may hold on to for a while: it is read in the first round
-    // only, and the memory is measured over the rounds after it.
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::string> modes{"wrong", "silent", "flood", "deep"};
-        if (round == 0) modes.push_back("huge");
-        for (const std::string& mode : modes) {
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string mode : {"wrong", "silent", "flood", "deep", "huge"}) {
             ASSERT_EQ(ledger->command("menu-mode " + mode), "ok");
             const auto seconds = openedAndClosed(*at, "menu-" + mode);
             ASSERT_TRUE(seconds) << mode;
@@ -301,10 +297,21 @@ TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMem
         std::cout << "menu with a " << mode << " exporter: opened in " << seconds << " s at the slowest\n";
         RecordProperty("open-" + mode, std::to_string(seconds));
     }
-    std::cout << "Dock resident KiB: " << before << " before, " << afterRounds[0] << ", " << afterRounds[1] << ", "
-              << afterRounds[2] << " after each round\n";
-    // The first round may fill caches; later rounds add nothing that stays.
-    EXPECT_LT(afterRounds[2] - afterRounds[0], 16 * 1024) << "the Dock grows with each hostile round";
+    // A layout of 100,000 items (5 MiB on the bus) answered after the read gave up is
+    // still on its way for a moment; once it is dropped, what the rounds kept is left.
+    // An allocator that keeps each such reply's blocks on its heap keeps 5 MiB more after
+    // every round or two.
+    long kept = 0;
+    const bool flat = waitUntil(
+        [&] {
+            kept = residentKiB(application.processId());
+            return kept - before < 4 * 1024;
+        },
+        10);
+    std::cout << "Dock resident KiB: " << before << " before;";
+    for (const long resident : afterRounds) std::cout << " " << resident;
+    std::cout << " after each round; " << kept << " once settled\n";
+    EXPECT_TRUE(flat) << "the Dock keeps " << kept - before << " KiB after " << rounds << " hostile rounds";
     // The menu still reads the application's own rows once the exporter behaves.
     ASSERT_TRUE(openMenu(*at, "menu-after", *ledger));
 }

@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/Application.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -125,6 +126,9 @@ std::string versionLine(const platform::Bundle* bundle) {
     return line + "\n";
 }
 
+// Blocks from this size up are mapped on their own; the allocator's first threshold.
+constexpr int largeBlockBytes = 128 * 1024;
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
@@ -145,6 +149,11 @@ int runApplication(int argc, char** argv) {
         writeTo(STDOUT_FILENO, versionLine(platform::Bundle::ofRunningExecutable().get()));
         return 0;
     }
+    // A block the size of a large bus reply (another application's menu of 100,000 rows)
+    // goes back to the system when it is freed. The allocator would otherwise raise its
+    // threshold to the largest block freed and take the next ones from the heap, where
+    // they stay as the Dock's memory after each such reply.
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     const ExecutionMode mode(launch);
     // A test run that shows nothing needs no display server at all; the platform plugin
     // would otherwise abort the process before any of our code runs.
