@@ -52,10 +52,26 @@ protected:
         const std::string prefix = testName() + "-";
         std::error_code ignored;
         for (const auto& file : std::filesystem::directory_iterator(evidence::artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove_all(file.path(), ignored);
     }
 
-    ~RunningApplicationTest() override { endApplication(application); }
+    ~RunningApplicationTest() override {
+        endApplication(application);
+        keepDiagnosticsOfAFailure();
+    }
+
+    // A failed test's application logs and configuration stay beside its screenshots, in
+    // "<test>-data/": the data folder goes with the test.
+    void keepDiagnosticsOfAFailure() const {
+        if (!::testing::Test::HasFailure()) return;
+        std::error_code ignored;
+        const std::filesystem::path kept = std::filesystem::path(evidence::artifacts) / (testName() + "-data");
+        std::filesystem::remove_all(kept, ignored);
+        std::filesystem::create_directories(kept, ignored);
+        std::filesystem::copy(root() + "/Diagnostics", kept / "Diagnostics", std::filesystem::copy_options::recursive,
+                              ignored);
+        std::filesystem::copy(root() + "/config.json", kept / "config.json", ignored);
+    }
 
     // A file name: a parameterized test's "/" becomes "-".
     static std::string testName() {
