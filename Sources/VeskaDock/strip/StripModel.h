@@ -221,6 +221,8 @@ public:
     std::optional<int> dragInsertion;
     std::map<std::string, double> dragTargets;
     std::optional<int> fileDragInsertion;
+    // The strip's leading edge as it stood before the file drag's gap opened.
+    std::optional<double> fileGapRestEdge;
     // The room the file drag's gap takes along the strip: one icon and its spacing; 0
     // without a gap.
     double fileGapLength() const;
@@ -236,6 +238,8 @@ private:
     void startDragAnimation();
     void dragTick(bool reduce);
     std::optional<zavorovu::Rect> anchorScreenFrame(const StripCell& cell) const;
+    // Where the strip's leading edge stands on screen, along the strip (x, or -y upright).
+    std::optional<double> leadingScreenEdge() const;
     bool contextChanged(const DockStripInput& next, bool editing) const;
     void rebuild(const DockStripInput& next, bool contextChanged, bool editing);
 
