@@ -89,16 +89,20 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
 
 // Files another application drags onto the empty part of a Dock become its items, and
 // the saved configuration holds them. An application's entry may go before the Dock's
-// applications (a document goes after them, and this Dock has no room there).
+// applications (a document goes after them, and this Dock has no room there). Each entry
+// is called what it calls its application in the user's language, else by its own name.
 TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string entry = launchedEntry();
     QProcess process;
     const QPoint icon = launchApplication(
         process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
-        "drop-data");
+        "drop-data", zavorovu::ItemsMode::separate, "zh_CN.UTF-8");
     ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/Quarterly-report.desktop";
     std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
+    const std::string translated = directory.path().toStdString() + "/ledger.desktop";
+    std::ofstream(translated) << "[Desktop Entry]\nType=Application\nName=Ledger\nName[de]=Kassenbuch\n"
+                                 "Name[zh_CN]=\xe8\xb4\xa6\xe6\x9c\xac\nName[zh]=\xe8\xb4\xa6\nExec=/bin/true\n";
 
     XcbConnection& connection = desktop.connection();
     auto moveTo = [&](int x, int y) {
@@ -111,7 +115,7 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
         xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
     ASSERT_TRUE(corner);
-    ASSERT_EQ(client.command("drag source " + dropped), "ok");
+    ASSERT_EQ(client.command("drag source " + dropped + " " + translated), "ok");
     // Near the window's corner, clear of a note the window manager may show in the middle.
     moveTo(corner->dst_x + 40, corner->dst_y + 40);
     pressButton();
@@ -140,6 +144,9 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("\"Quarterly report\""), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("\"Quarterly-report\""), std::string::npos);
+    EXPECT_NE(bytes.find("\"\xe8\xb4\xa6\xe6\x9c\xac\""), std::string::npos) << "the entry's Chinese name";
+    EXPECT_EQ(bytes.find("\"ledger\""), std::string::npos);
+    EXPECT_EQ(bytes.find("\"Ledger\""), std::string::npos);
     stopApplication(process);
 }
 
