@@ -89,15 +89,19 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
 
 // Files another application drags onto the empty part of a Dock become its items, and
 // the saved configuration holds them. An application's entry may go before the Dock's
-// applications (a document goes after them, and this Dock has no room there).
+// applications (a document goes after them, and this Dock has no room there). Each entry
+// is called what it calls its application in the user's language, else by its own name.
 TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string entry = launchedEntry();
     const QPoint icon = launchApplication(
         {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
-        "drop-data");
+        "drop-data", zavorovu::ItemsMode::separate, "zh_CN.UTF-8");
     ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/Quarterly-report.desktop";
     std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
+    const std::string translated = directory.path().toStdString() + "/ledger.desktop";
+    std::ofstream(translated) << "[Desktop Entry]\nType=Application\nName=Ledger\nName[de]=Kassenbuch\n"
+                                 "Name[zh_CN]=\xe8\xb4\xa6\xe6\x9c\xac\nName[zh]=\xe8\xb4\xa6\nExec=/bin/true\n";
 
     XcbConnection& connection = desktop.connection();
     auto moveTo = [&](int x, int y) {
@@ -110,7 +114,7 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
         xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
     ASSERT_TRUE(corner);
-    ASSERT_EQ(client.command("drag source " + dropped), "ok");
+    ASSERT_EQ(client.command("drag source " + dropped + " " + translated), "ok");
     // Near the window's corner, clear of a note the window manager may show in the middle.
     moveTo(corner->dst_x + 40, corner->dst_y + 40);
     pressButton();
@@ -139,6 +143,9 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("\"Quarterly report\""), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("\"Quarterly-report\""), std::string::npos);
+    EXPECT_NE(bytes.find("\"\xe8\xb4\xa6\xe6\x9c\xac\""), std::string::npos) << "the entry's Chinese name";
+    EXPECT_EQ(bytes.find("\"ledger\""), std::string::npos);
+    EXPECT_EQ(bytes.find("\"Ledger\""), std::string::npos);
     stopApplication();
 }
 
@@ -211,6 +218,103 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     ASSERT_TRUE(now);
     EXPECT_LT(std::abs(now->y() - height / 2), height / 4) << "along the left edge";
     EXPECT_FALSE(redIcon(shot)) << "nothing left at the bottom";
+    stopApplication();
+}
+
+// A file held over a folder item of the running application darkens the folder, as it
+// does the Trash, and only while it is there; dropped, it moves into the folder.
+TEST_F(X11DockBarTest, AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
+    const auto item = [&](ItemKind kind, std::optional<std::string> name, std::string target) {
+        return zavorovu::DockItem(kind, std::move(name), std::move(target), zavorovu::ItemsMode::separate, uuids);
+    };
+    const QPoint icon = launchApplication({item(ItemKind::app, "Bar Tester", desktopEntry),
+                                           item(ItemKind::folder, "Folder", folder),
+                                           item(ItemKind::trash, std::nullopt, "")},
+                                          "folder-hover-data");
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
+    const std::string file = directory.path().toStdString() + "/memo.txt";
+    std::ofstream(file) << "memo\n";
+
+    // The middle of the first run of a colour right of the red icon, on its row, in a
+    // picture of the root taken now: the Dock may move while the drag goes on.
+    QImage shot;
+    const auto centreOf = [&](const std::function<bool(QColor)>& colour) {
+        shot = grabRoot();
+        int start = -1, end = -1;
+        for (int x = icon.x() - 100; x < std::min(shot.width(), icon.x() + 300); ++x) {
+            const bool inside = colour(shot.pixelColor(x, icon.y()));
+            if (inside && start < 0) start = x;
+            if (!inside && start >= 0) {
+                end = x;
+                break;
+            }
+        }
+        return start < 0 || end < 0 ? std::optional<QPoint>() : QPoint((start + end) / 2, icon.y());
+    };
+    // Darkened or not.
+    const auto blue = [](QColor c) { return c.blue() > 120 && c.blue() > 2 * c.red(); };
+    const auto green = [](QColor c) { return c.green() > 100 && c.green() > 2 * c.red() && c.green() > 2 * c.blue(); };
+    const auto folderAt = centreOf(blue);
+    ASSERT_TRUE(folderAt) << "the folder beside the icon";
+    const QColor folderRest = shot.pixelColor(*folderAt);
+    const auto trashAt = centreOf(green);
+    ASSERT_TRUE(trashAt) << "the Trash beside the icon";
+    const QColor trashRest = shot.pixelColor(*trashAt);
+
+    X11TestClient client;
+    // The drag comes onto the Dock over the application, which takes no files: the source's
+    // own window takes them, so a "none" says the Dock answered there.
+    const QPoint corner = startFileDrag(client, {file}, std::string(), true);
+    ASSERT_FALSE(corner.isNull());
+    int moves = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(corner.x() + 40 + moves++ % 3, corner.y() + 60);
+            return client.command("target") != "target none";
+        },
+        10));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(icon.x() + moves++ % 3, icon.y());
+            return client.command("target") == "target none";
+        },
+        10));
+    // Held over one of them until the Dock answers there and draws it darkened, while the
+    // other stays as it was.
+    const auto holdOver = [&](const std::function<bool(QColor)>& colour, QColor atRest,
+                              const std::function<bool(QColor)>& other, QColor otherRest,
+                              const std::string& picture) {
+        int moves = 0;
+        const bool darkened = waitUntil(
+            [&] {
+                const auto at = centreOf(colour);
+                if (!at) return false;
+                moveToPixel(at->x() + moves++ % 3, at->y());
+                if (client.command("target") == "target none") return false;
+                const auto still = centreOf(colour), beside = centreOf(other);
+                return still && beside && shot.pixelColor(*still).value() < atRest.value() * 0.9 &&
+                       !differs(shot.pixelColor(*beside), otherRest);
+            },
+            10);
+        shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + picture + ".png"));
+        return darkened;
+    };
+    EXPECT_TRUE(holdOver(green, trashRest, blue, folderRest, "held-over-trash")) << "the Trash is darkened";
+    EXPECT_TRUE(holdOver(blue, folderRest, green, trashRest, "held-over-folder")) << "the folder is darkened";
+    releaseButton();
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy") << "a move the Dock makes itself";
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(folder + "/memo.txt"); }, 10))
+        << "the file went into the folder\n"
+        << application.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto at = centreOf(blue);
+            return at && !differs(shot.pixelColor(*at), folderRest);
+        },
+        5))
+        << "the folder is itself again once the drag ended";
     stopApplication();
 }
 

@@ -292,22 +292,77 @@ protected:
         connection.sync();
     }
 
+    // The pointer to a pixel of the root window, through XTest.
+    void moveToPixel(int x, int y) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    }
+
+    // Opens the client's window "source" and drags `paths` out of it, as a file manager
+    // does, offering `actions` ("copy,move,link"; empty: all three); with `takesDrops` the
+    // window takes dropped files itself. The corner of the window, in root pixels, or a
+    // null point once a step failed.
+    QPoint startFileDrag(X11TestClient& client, const std::vector<std::string>& paths,
+                         const std::string& actions = std::string(), bool takesDrops = false) {
+        XcbConnection& connection = desktop.connection();
+        const auto source = client.open("source", 300, 200, "Files");
+        if (takesDrops && client.command("accept source") != "ok") return {};
+        auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+        if (!corner) return {};
+        std::string command = "drag source";
+        if (!actions.empty()) command += " --actions=" + actions;
+        // Each path escaped, so that one with spaces stays one word.
+        for (const std::string& path : paths)
+            command += " " + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+        if (client.command(command) != "ok") return {};
+        // Near the window's corner, clear of a note the window manager may show in the middle.
+        moveToPixel(corner->dst_x + 40, corner->dst_y + 40);
+        pressButton();
+        if (!waitUntil([&] { return client.command("dragged") == "dragged running"; })) return {};
+        return QPoint(corner->dst_x, corner->dst_y);
+    }
+
+    // Waits until the application's saved configuration holds `text`; its bytes.
+    std::string savedHolding(const std::string& text) {
+        std::string bytes;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                std::ifstream in(root() + "/config.json", std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                return bytes.find(text) != std::string::npos;
+            },
+            10))
+            << text << " in\n"
+            << bytes << application.readAllStandardError().toStdString();
+        return bytes;
+    }
+
     static bool differs(QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
     }
 
     // Starts the application on a Dock of `items` (at the bottom), with the desktop's
     // data folders the test fills, and waits until the red icon rests on screen; its
-    // centre in root pixels. `name` names the picture kept of it.
+    // centre in root pixels. `name` names the picture kept of it. `language`: the user's
+    // language (LANG) the application runs in; empty: the test's own.
     QPoint launchApplication(std::vector<zavorovu::DockItem> items, const std::string& name,
-                             zavorovu::ItemsMode mode = zavorovu::ItemsMode::separate) {
+                             zavorovu::ItemsMode mode = zavorovu::ItemsMode::separate,
+                             const QString& language = QString()) {
         zavorovu::AppConfig config(uuids);
         config.itemsMode = mode;
         zavorovu::DockConfig dock("Launch", uuids);
         dock.items = std::move(items);
         config.docks.push_back(std::move(dock));
         writeDataFolder(root(), savedForm(std::move(config)));
-        application.setProcessEnvironment(launchEnvironment(true));
+        QProcessEnvironment variables = launchEnvironment(true);
+        if (!language.isEmpty()) {
+            for (const char* overriding : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) variables.remove(overriding);
+            variables.insert("LANG", language);
+        }
+        application.setProcessEnvironment(variables);
         application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
         if (!application.waitForStarted(10000)) return {};
         // A second after launch the display gets a Dock of its own beside this one, and

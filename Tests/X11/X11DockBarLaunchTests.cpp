@@ -262,5 +262,102 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     stopApplication();
 }
 
+// An icon clicked while its name shows hops below its label, which stands clear of the
+// whole hop while it lasts, and comes back beside the icon once it ends.
+TEST_F(X11DockBarTest, ALaunchingIconHopsBelowItsNameLabel) {
+    const std::string entry = launchedEntry();
+    const QPoint icon = launchApplication(
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "hop-label-data");
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
+    XcbConnection& connection = desktop.connection();
+    // The label: the application's window with the item's name as its title.
+    const auto label = [&]() -> std::optional<QRect> {
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto name =
+                connection.property(window.window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                    std::size_t(xcb_get_property_value_length(name.get()))) == "Launched")
+                return QRect(int(window.root.x), int(window.root.y), int(window.root.w), int(window.root.h));
+        }
+        return std::nullopt;
+    };
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 70 && c.blue() < 70; };
+    int moves = 0;
+    std::optional<QRect> shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(icon.x() + moves++ % 2, icon.y());
+            return (shown = label()).has_value();
+        },
+        10))
+        << "the name shows over the resting pointer";
+    const QRect atRest = *shown;
+    ASSERT_FALSE(steadyDock([](const DockPicture&) { return true; }, 10) == std::nullopt);
+    // The icon's top edge as drawn, in a column through its middle.
+    const auto top = [&](const QImage& shot) {
+        for (int y = std::max(0, atRest.top() - 10); y < shot.height(); ++y)
+            if (red(shot.pixelColor(icon.x(), y))) return y;
+        return -1;
+    };
+    const int restingTop = top(grabRoot());
+    ASSERT_GT(restingTop, atRest.bottom()) << "the label above the icon at rest";
+
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    connection.sync();
+    x11::ClientWindows& clients = desktop.clientWindows();
+    struct Ender {
+        x11::ClientWindows& clients;
+        ~Ender() {
+            clients.refresh();
+            for (const x11::ClientWindow& window : clients.windows())
+                if (window.className == "wharfline-launched" && window.pid > 0) ::kill(window.pid, SIGTERM);
+        }
+    } ender{clients};
+    // Through the hop: the label never covers a red pixel of the icon, and it stands above
+    // the highest point the icon reaches; it is lifted while the icon hops.
+    int highest = restingTop, overlaps = 0;
+    const auto overlapping = [&](const QImage& shot, const std::optional<QRect>& now) {
+        if (now)
+            for (int x = now->left(); x <= now->right(); x += 2)
+                for (int row = now->top(); row <= now->bottom(); row += 2)
+                    if (red(shot.pixelColor(x, row))) ++overlaps;
+    };
+    QImage highestShot;
+    const bool hopped = waitUntil(
+        [&] {
+            const QImage shot = grabRoot();
+            const auto now = label();
+            const int y = top(shot);
+            if (y >= 0 && y < highest) {
+                highest = y;
+                highestShot = shot;
+            }
+            overlapping(shot, now);
+            return restingTop - highest > 12 && now && now->y() < atRest.y();
+        },
+        5);
+    ASSERT_TRUE(hopped) << "the icon hops";
+    highestShot.save(WHARFLINE_BUILD_DIR "/hop-below-label.png");
+    // Until the hop ends, every picture is checked.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = grabRoot();
+            const auto now = label();
+            overlapping(shot, now);
+            if (now && now->bottom() >= highest) ++overlaps;
+            // The running application joins the other Dock's group, and the Docks make room
+            // along the edge: only the label's height tells the hop has ended.
+            const auto after = label();
+            return !after || after->y() == atRest.y();
+        },
+        10))
+        << "the hop ends and the label comes back beside the icon: at " << (label() ? label()->y() : -1)
+        << ", at rest " << atRest.y();
+    EXPECT_EQ(overlaps, 0) << "the label is never over the hopping icon";
+    stopApplication();
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -19,13 +19,6 @@ TEST_F(X11SharedDropTest, ADragOfferingEveryActionPinsOnADockWhoseItemsAreShared
     dragOfferingEveryAction("Quarterly-report.desktop");
 }
 
-// Off: a document (not an application's entry) offered copy, move and link is answered
-// "none" beside the application's icon of a Dock whose items are shared, and a drop
-// elsewhere on that Dock that is answered "copy" pins nothing. Not yet traced.
-TEST_F(X11SharedDropTest, DISABLED_ADocumentOfferedEveryActionPinsOnADockWhoseItemsAreShared) {
-    dragOfferingEveryAction("Quarterly report.txt");
-}
-
 void X11SharedDropTest::dragOfferingEveryAction(const std::string& name) {
     const std::string entry = launchedEntry();
     const QPoint icon = launchApplication(
@@ -33,32 +26,14 @@ void X11SharedDropTest::dragOfferingEveryAction(const std::string& name) {
         "shared-drop-data", zavorovu::ItemsMode::shared);
     ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/" + name;
-    if (name.ends_with(".desktop"))
-        std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
-    else
-        std::ofstream(dropped) << "figures\n";
+    std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
 
-    XcbConnection& connection = desktop.connection();
-    auto moveTo = [&](int x, int y) {
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        connection.sync();
-    };
     X11TestClient client;
-    const auto source = client.open("source", 300, 200, "Files");
-    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
-        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
-    ASSERT_TRUE(corner);
-    // Words of the command are escaped paths: the space of the document's name is one.
-    const QByteArray escaped = QByteArray::fromStdString(dropped).toPercentEncoding("/");
-    ASSERT_EQ(client.command("drag source --actions=copy,move,link " + escaped.toStdString()), "ok");
-    moveTo(corner->dst_x + 40, corner->dst_y + 40);
-    pressButton();
-    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    ASSERT_FALSE(startFileDrag(client, {dropped}, "copy,move,link").isNull());
     int moves = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
-            moveTo(icon.x() - 40 + moves++ % 3, icon.y());
+            moveToPixel(icon.x() - 40 + moves++ % 3, icon.y());
             return client.command("target") == "target copy";
         },
         10))
@@ -67,17 +42,85 @@ void X11SharedDropTest::dragOfferingEveryAction(const std::string& name) {
     std::string result;
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy");
-    std::string bytes;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            std::ifstream in(root() + "/config.json", std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            return bytes.find(name) != std::string::npos;
-        },
-        10))
-        << bytes << application.readAllStandardError().toStdString();
+    savedHolding(name);
     stopApplication();
 }
+
+// A document dragged from a file manager comes onto the Dock over an application that does
+// not open it, where nothing would be done, and goes on to the gap before the Trash: the
+// Dock still hears it there and pins it, whichever actions the drag offers.
+class X11SharedDocumentDropTest : public X11DockBarTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(X11SharedDocumentDropTest, ADocumentThatCameInWhereItIsRefusedPinsFurtherOn) {
+    const auto shared = [&](ItemKind kind, std::optional<std::string> name, std::string target) {
+        return zavorovu::DockItem(kind, std::move(name), std::move(target), zavorovu::ItemsMode::shared, uuids);
+    };
+    // The tester's entry runs a program that takes no files, under the red icon.
+    const QPoint icon = launchApplication({shared(ItemKind::app, "Bar Tester", desktopEntry),
+                                           shared(ItemKind::divider, std::nullopt, ""),
+                                           shared(ItemKind::trash, std::nullopt, "")},
+                                          "shared-document-data", zavorovu::ItemsMode::shared);
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
+    const std::string name = "Quarterly report.txt";
+    const std::string dropped = directory.path().toStdString() + "/" + name;
+    std::ofstream(dropped) << "figures\n";
+
+    // Between the divider and the Trash, right of the red icon: where its green starts.
+    const QImage shot = grabRoot();
+    int redEnd = icon.x(), trashStart = -1;
+    while (redEnd + 1 < shot.width() && shot.pixelColor(redEnd + 1, icon.y()).red() > 200) ++redEnd;
+    for (int x = redEnd + 1; x < std::min(shot.width(), redEnd + 200) && trashStart < 0; ++x) {
+        const QColor c = shot.pixelColor(x, icon.y());
+        if (c.green() > 150 && c.red() < 90 && c.blue() < 100) trashStart = x;
+    }
+    ASSERT_GT(trashStart, redEnd + 4) << "the Trash beside the icon";
+
+    X11TestClient client;
+    // The source's own window takes the files too: its answer there, then a "none" from
+    // the Dock, says which window answered last.
+    const QPoint corner = startFileDrag(client, {dropped}, GetParam(), true);
+    ASSERT_FALSE(corner.isNull());
+    int moves = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(corner.x() + 40 + moves++ % 3, corner.y() + 60);
+            return client.command("target") != "target none";
+        },
+        10))
+        << "over its own window";
+    // Straight onto the application's icon: its first position on the Dock is refused.
+    moves = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(icon.x() + moves++ % 3, icon.y());
+            return client.command("target") == "target none";
+        },
+        10))
+        << "the application does not take it";
+    moves = 0;
+    const int from = (redEnd + trashStart) / 2 + 1, span = std::max(1, trashStart - 2 - from);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moveToPixel(from + moves++ % span, icon.y());
+            return client.command("target") == "target copy";
+        },
+        10))
+        << "the gap before the Trash takes it";
+    grabRoot().save(QString::fromStdString(WHARFLINE_BUILD_DIR "/shared-document-gap-") + GetParam() + ".png");
+    releaseButton();
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy");
+    EXPECT_EQ(client.command("received source"), "received none");
+    savedHolding(name);
+    EXPECT_TRUE(std::filesystem::exists(dropped)) << "the source keeps its file";
+    stopApplication();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offered, X11SharedDocumentDropTest, ::testing::Values("copy,move,link", "copy"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "copy" ? "copyAlone" : "copyMoveAndLink";
+                         });
 
 }  // namespace
 }  // namespace platform::test

@@ -66,7 +66,10 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     };
     if (services_.screens) b.makeOverlay = QtOverlaySurface::factory(*services_.screens);
     b.startFrames = [this](std::function<void()> block) { return frames(std::move(block)); };
-    b.repaint = [this] { view_.strip()->repaintChanged(); };
+    b.repaint = [this] {
+        view_.strip()->repaintChanged();
+        if (view_.hopsChanged) view_.hopsChanged();
+    };
     b.backgroundTest = services_.backgroundTest;
     bounces_ = std::make_unique<BounceOverlays>(strip, std::move(b));
     view_.refreshBounces = [this] { bounces_->refresh(); };

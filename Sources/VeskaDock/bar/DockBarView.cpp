@@ -780,19 +780,6 @@ void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
     press_.reset();
 }
 
-namespace {
-
-// Every position is answered on its own: over another icon a drop does something else.
-void refuseHere(QDropEvent& event) {
-    if (auto* move = dynamic_cast<QDragMoveEvent*>(&event)) {
-        move->ignore(QRect(event.position().toPoint(), QSize(1, 1)));
-        return;
-    }
-    event.ignore();
-}
-
-}  // namespace
-
 void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
     dragZone_.reset();
     dragInfo_.reset();

@@ -172,6 +172,8 @@ public:
     std::function<void()> refreshBounces;
     std::function<bool()> hasBounceOverlays;
     std::function<bool(const std::string& entryID)> hasBounceOverlay;
+    // An icon began or ended its hop: its name label makes room for it.
+    std::function<void()> hopsChanged;
     // The strip placed its cells again: the overlays move with them.
     std::function<void()> followBounces;
     // A primary click the strip handed on, with the modifiers held when the mouse went

@@ -89,16 +89,25 @@ QRect onlyHere(const QDropEvent& event) { return QRect(event.position().toPoint(
 
 void answer(QDragMoveEvent& event, DropProposal proposal) {
     const Qt::DropAction action = dropAction(proposal);
-    if (action == Qt::IgnoreAction) {
-        // Still heard: a move, or only the modifiers, may change what it would do.
-        event.ignore(onlyHere(event));
-        return;
-    }
+    // Still heard: a move, or only the modifiers, may change what it would do.
+    if (action == Qt::IgnoreAction) return refuseHere(event);
     event.setDropAction(action);
     event.accept(onlyHere(event));
 }
 
 }  // namespace
+
+void refuseHere(QDropEvent& event) {
+    auto* move = dynamic_cast<QDragMoveEvent*>(&event);
+    if (!move) return event.ignore();
+    if (event.type() == QEvent::DragEnter) {
+        // The move Qt sends with every enter answers for this position.
+        event.setDropAction(Qt::IgnoreAction);
+        event.accept();
+        return;
+    }
+    move->ignore(onlyHere(event));
+}
 
 void dragEntered(const ItemDrop& zone, QDragEnterEvent& event, std::optional<DockDropInfo>& drag) {
     drag = dragInfo(*event.mimeData(), originOf(event), std::nullopt);

@@ -36,6 +36,11 @@ platform::ModifierFlags queriedModifiers();
 // What a drag carries at one of its events, keeping the files it carried before.
 DockDropInfo dragInfo(const QMimeData& mime, zavorovu::DragOrigin origin, const std::optional<DockDropInfo>& earlier);
 
+// No drop at this event's position, and the drag still heard. An enter stays taken with no
+// action: Qt tells a widget that refuses the enter nothing more of that drag, though a
+// later position may be one it takes.
+void refuseHere(QDropEvent& event);
+
 // A widget's drag events, handed to its zone; `drag` is what the drag carried so far.
 void dragEntered(const ItemDrop& zone, QDragEnterEvent& event, std::optional<DockDropInfo>& drag);
 void dragMoved(const ItemDrop& zone, QDragMoveEvent& event, std::optional<DockDropInfo>& drag);

@@ -60,6 +60,7 @@ DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
     names_.reduceMotion =
         bar.view().strip() && bar.view().strip()->model().input() && bar.view().strip()->model().input()->reduceMotion;
     names_.refreshAnchors = [this] { anchors_.refresh(); };
+    bar.view().hopsChanged = [this] { anchors_.refresh(); };
     bar.setHover(this);
     controller_.geometryChanged = [this] {
         if (!quiet_ && geometryChanged) geometryChanged();
@@ -112,6 +113,7 @@ DockBarHover::~DockBarHover() {
         view.resizeBegan = nullptr;
         view.resizeMoved = nullptr;
         view.resizeEnded = nullptr;
+        view.hopsChanged = nullptr;
     }
     windowWatch_.clear();
     tracker_.close();
@@ -167,6 +169,7 @@ DockEntryParts DockBarHover::makeParts(const DockBarServices& bars, const DockHo
 }
 
 void DockBarHover::barClosed() {
+    if (bar_) bar_->view().hopsChanged = nullptr;
     windowWatch_.clear();
     tracker_.close();
     anchors_.close();
@@ -411,6 +414,19 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         anchor.icon = model.presentedScreenFrame
                           ? std::optional(StripCellGeometry::toScreen(*model.presentedScreenFrame, cell.presentedRect))
                           : cell.presentedAnchorFrame(toScreen);
+        // A hopping icon rises by up to its hop: its label stands clear of the whole hop.
+        BarMotionWiring* motion = bar_->motion();
+        if (anchor.icon && motion && motion->bounces().hasOverlay(cell.entry.id) && model.poseGeometry()) {
+            const double lift = BounceOverlays::height(model.poseGeometry()->iconSize);
+            Rect& icon = *anchor.icon;
+            switch (scene.edge) {
+                case zavorovu::Edge::top: icon.y -= lift; [[fallthrough]];
+                case zavorovu::Edge::bottom:
+                case zavorovu::Edge::floating: icon.h += lift; break;
+                case zavorovu::Edge::right: icon.x -= lift; [[fallthrough]];
+                case zavorovu::Edge::left: icon.w += lift; break;
+            }
+        }
         if (decision && i < decision->active.size())
             anchor.active = decision->active[i];
         else if (pointer && anchor.icon)

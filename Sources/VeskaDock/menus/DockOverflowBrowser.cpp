@@ -576,11 +576,8 @@ void DockOverflowBrowser::dragOver(QDragMoveEvent& event) {
             dropZone_->dropEntered(*drag_);
         }
     }
-    if (!dropZone_) {
-        // Still heard: the next position may be over an entry.
-        event.ignore(QRect(event.position().toPoint(), QSize(1, 1)));
-        return;
-    }
+    // Still heard: the next position may be over an entry.
+    if (!dropZone_) return refuseHere(event);
     dragMoved(*dropZone_, event, drag_);
     update();
 }

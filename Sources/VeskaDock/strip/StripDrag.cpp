@@ -209,11 +209,13 @@ void StripModel::showFileInsertion(std::optional<int> index) {
     if (!index) {
         if (!fileDragInsertion) return;
         fileDragInsertion.reset();
+        fileGapRestEdge.reset();
         dragTargets.clear();
         startDragAnimation();
         return;
     }
     if (index == fileDragInsertion) return;
+    if (!fileDragInsertion) fileGapRestEdge = leadingScreenEdge();
     fileDragInsertion = index;
     // The bar grows by the gap (the coordinator lays it out wider while the gap is open)
     // and the strip keeps its leading edge: the icons after the gap make its room.
@@ -236,9 +238,25 @@ std::optional<zavorovu::Rect> StripModel::anchorScreenFrame(const StripCell& cel
     return converted ? frame : std::nullopt;
 }
 
+std::optional<double> StripModel::leadingScreenEdge() const {
+    if (!input_) return std::nullopt;
+    std::optional<zavorovu::Rect> frame;
+    if (directPresentation && presentedScreenFrame)
+        frame = presentedScreenFrame;
+    else if (hooks_.stripToScreen)
+        frame = hooks_.stripToScreen(ViewRect{0, 0, 0, 0});
+    if (!frame) return std::nullopt;
+    return input_->vertical ? -frame->maxY() : frame->minX();
+}
+
 std::optional<zavorovu::DockDropInsertion> StripModel::fileInsertion(zavorovu::Point point, bool applications) const {
     if ((hooks_.hidden && hooks_.hidden()) || !input_) return std::nullopt;
     const bool vertical = input_->vertical;
+    // A centred bar that grew by the gap moved its leading edge: the icons are judged where
+    // they stood before, so that the slot under a pointer that stays put stays the same.
+    double moved = 0;
+    if (fileDragInsertion && fileGapRestEdge)
+        if (const auto edge = leadingScreenEdge()) moved = *edge - *fileGapRestEdge;
     std::vector<double> positions;
     std::vector<zavorovu::DockDropInsertion::Entry> entries;
     for (const StripCellPtr& cell : cells_) {
@@ -246,7 +264,7 @@ std::optional<zavorovu::DockDropInsertion> StripModel::fileInsertion(zavorovu::P
         if (!frame) return std::nullopt;
         const auto offset = dragOffsets.find(cell->entry.id);
         // Where the icon rests without the gap.
-        positions.push_back((vertical ? -frame->midY() : frame->midX()) -
+        positions.push_back((vertical ? -frame->midY() : frame->midX()) - moved -
                             (offset == dragOffsets.end() ? 0 : offset->second));
         entries.push_back(slotEntry(cell->entry));
     }

@@ -228,6 +228,8 @@ public:
     zavorovu::ItemKind dragKind = zavorovu::ItemKind::app;
     std::map<std::string, double> dragTargets;
     std::optional<int> fileDragInsertion;
+    // The strip's leading edge as it stood before the file drag's gap opened.
+    std::optional<double> fileGapRestEdge;
     // The room the file drag's gap takes along the strip: one icon and its spacing; 0
     // without a gap.
     double fileGapLength() const;
@@ -247,6 +249,8 @@ private:
     void startDragAnimation();
     void dragTick(bool reduce);
     std::optional<zavorovu::Rect> anchorScreenFrame(const StripCell& cell) const;
+    // Where the strip's leading edge stands on screen, along the strip (x, or -y upright).
+    std::optional<double> leadingScreenEdge() const;
     bool contextChanged(const DockStripInput& next, bool editing) const;
     void rebuild(const DockStripInput& next, bool contextChanged, bool editing);
 

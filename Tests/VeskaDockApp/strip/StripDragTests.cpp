@@ -231,6 +231,28 @@ TEST(StripDrag, WhereDroppedFilesGo) {
     EXPECT_EQ(d.strip->fileInsertion({130, 20}, false), std::nullopt);
 }
 
+// The bar grows by the gap and stays centred, so its leading edge moves back by half the
+// gap: a pointer that stays where the gap opened keeps the same slot.
+TEST(StripDrag, AGrownBarKeepsTheSlotUnderAPointerThatStays) {
+    Laid d;
+    using Insertion = std::optional<zavorovu::DockDropInsertion>;
+    const Insertion beforeTrash({4, numbered(5)});
+    ASSERT_EQ(d.strip->fileInsertion({200, 20}, false), beforeTrash);
+    d.strip->showFileInsertion(4);
+    d.strip->presentedScreenFrame->x -= 24;
+    d.strip->presentedScreenFrame->w += 48;
+    d.strip->cells()[4]->presentedRect.x += 48;
+    d.strip->dragOffsets[d.id(4)] = 48;
+    EXPECT_EQ(d.strip->fileInsertion({200, 20}, false), beforeTrash);
+    EXPECT_EQ(d.strip->fileInsertion({130, 20}, false), Insertion({3, numbered(4)}));
+    // Closed, the gap leaves no memory of where the bar stood: it is judged where it stands.
+    d.strip->showFileInsertion(std::nullopt);
+    d.strip->dragOffsets.clear();
+    d.strip->cells()[4]->presentedRect.x -= 48;
+    EXPECT_EQ(d.strip->fileInsertion({200, 20}, false), std::nullopt) << "past the Trash";
+    EXPECT_EQ(d.strip->fileInsertion({180, 20}, false), beforeTrash);
+}
+
 TEST(StripDrag, WhereADirectDropLands) {
     Laid d;
     EXPECT_EQ(d.strip->directDropTarget({10, 20}), numbered(2)) << "never before the file manager";
