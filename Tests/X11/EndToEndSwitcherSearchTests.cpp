@@ -45,12 +45,16 @@ public:
         daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
         daemon_.start("ibus-daemon", {"--panel=disable", "--emoji-extension=disable", "--config=disable"});
     }
-    ~InputMethodDaemon() {
+    ~InputMethodDaemon() { stop(); }
+
+    // Whether it ended.
+    bool stop() {
+        if (daemon_.state() == QProcess::NotRunning) return true;
         ibus({"exit"});
-        if (!daemon_.waitForFinished(5000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(5000);
-        }
+        if (daemon_.waitForFinished(5000)) return true;
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+        return false;
     }
     InputMethodDaemon(const InputMethodDaemon&) = delete;
     InputMethodDaemon& operator=(const InputMethodDaemon&) = delete;
@@ -102,6 +106,27 @@ TEST_F(EndToEndSwitcherTest, ChineseTypedThroughTheInputMethodFindsItsWindow) {
     screenshot("composed");
     ASSERT_TRUE(xdotool({"key", "space"}));
     screenshot("committed");
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
+}
+
+// The input method ending while the search is open takes no key with it: the keys after
+// it are the search's own.
+TEST_F(EndToEndSwitcherTest, AnInputMethodEndingMidSearchLeavesTheKeysToTheSearch) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    InputMethodDaemon daemon(variables(), home() + "/config", "m17n:zh:tonepy");
+    ASSERT_TRUE(eventually("the input method runs its Chinese engine", [&] { return daemon.ready(); }, 30));
+    X11TestClient client("e2e-switcher-input-method-gone");
+    const std::uint32_t wanted = client.open("wanted", 480, 320, "Budget");
+    const std::uint32_t front = client.open("front", 480, 320, "Notes");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
+    ASSERT_TRUE(daemon.stop()) << "the daemon ends when told";
+    ASSERT_TRUE(xdotool({"key", "B", "u", "d"}));
+    screenshot("typed");
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
