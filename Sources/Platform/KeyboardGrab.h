@@ -19,6 +19,11 @@ struct KeyEvent {
     // gives its combining mark alone, `dead` set.
     std::string text{};
     bool dead = false;
+    // The key as the X server sent it, for an input method: the symbol its state picks,
+    // the server's key code and the state's mask; 0 where unknown.
+    std::uint32_t x11KeySym = 0;
+    std::uint32_t x11KeyCode = 0;
+    std::uint32_t x11State = 0;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

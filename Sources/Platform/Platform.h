@@ -10,6 +10,7 @@ class DesktopPictures;
 class Displays;
 class FrameClock;
 class GlobalHotKeys;
+class InputMethod;
 class KeyboardGrab;
 class MenuBar;
 class Permissions;
@@ -53,6 +54,7 @@ public:
         ApplicationBus* applicationBus = nullptr;
         OffscreenWindowContents* offscreenContents = nullptr;
         MenuBar* menuBar = nullptr;
+        InputMethod* inputMethod = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -79,6 +81,7 @@ public:
     ApplicationBus& applicationBus() const { return *services_.applicationBus; }
     OffscreenWindowContents& offscreenContents() const { return *services_.offscreenContents; }
     MenuBar& menuBar() const { return *services_.menuBar; }
+    InputMethod& inputMethod() const { return *services_.inputMethod; }
 
 private:
     Services services_;

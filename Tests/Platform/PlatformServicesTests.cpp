@@ -34,6 +34,7 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.responsiveness(), &desktop.responsiveness());
     EXPECT_EQ(&platform.applicationBus(), &desktop.applicationBus());
     EXPECT_EQ(&platform.menuBar(), &desktop.menuBar());
+    EXPECT_EQ(&platform.inputMethod(), &desktop.inputMethod());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
@@ -48,7 +49,8 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
           +[](Platform::Services& s) { s.keyboardGrab = nullptr; },
           +[](Platform::Services& s) { s.responsiveness = nullptr; },
           +[](Platform::Services& s) { s.applicationBus = nullptr; },
-          +[](Platform::Services& s) { s.menuBar = nullptr; }}) {
+          +[](Platform::Services& s) { s.menuBar = nullptr; },
+          +[](Platform::Services& s) { s.inputMethod = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

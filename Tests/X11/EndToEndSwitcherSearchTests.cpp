@@ -30,6 +30,109 @@ private:
     QString keycode_;
 };
 
+// The desktop's input-method daemon on the test's own home, with a Chinese engine in
+// force: it writes its bus's address where the application looks for it. It ends with
+// the test, and its engine with it.
+class InputMethodDaemon {
+public:
+    InputMethodDaemon(QProcessEnvironment environment, const std::string& configHome, const std::string& engine)
+        : configHome_(configHome), engine_(engine) {
+        environment.insert("XDG_CACHE_HOME", environment.value("HOME") + "/cache");
+        // The engine reads its settings' schemas among the system's data.
+        environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/share");
+        environment_ = environment;
+        daemon_.setProcessEnvironment(environment_);
+        daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
+        daemon_.start("ibus-daemon", {"--panel=disable", "--emoji-extension=disable", "--config=disable"});
+    }
+    ~InputMethodDaemon() { stop(); }
+
+    // Whether it ended.
+    bool stop() {
+        if (daemon_.state() == QProcess::NotRunning) return true;
+        ibus({"exit"});
+        if (daemon_.waitForFinished(5000)) return true;
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+        return false;
+    }
+    InputMethodDaemon(const InputMethodDaemon&) = delete;
+    InputMethodDaemon& operator=(const InputMethodDaemon&) = delete;
+
+    // The daemon answers on its bus with the engine in force.
+    bool ready() {
+        if (daemon_.state() != QProcess::Running) return false;
+        std::error_code ignored;
+        if (!std::filesystem::exists(configHome_ + "/ibus/bus", ignored)) return false;
+        if (ibus({"engine"}) == engine_) return true;
+        ibus({"engine", QString::fromStdString(engine_)});
+        return ibus({"engine"}) == engine_;
+    }
+
+private:
+    std::string ibus(const QStringList& arguments) {
+        QProcess command;
+        command.setProcessEnvironment(environment_);
+        command.start("ibus", arguments);
+        if (!command.waitForFinished(10000)) {
+            command.kill();
+            command.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(command.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    std::string configHome_;
+    std::string engine_;
+    QProcessEnvironment environment_;
+    QProcess daemon_;
+};
+
+// Chinese typed into the switcher's search through the desktop's input method: "ni3"
+// composes 你 and Space commits it, so the window of that title is found. The keys
+// reaching the search without the input method would find the window titled with them.
+TEST_F(EndToEndSwitcherTest, ChineseTypedThroughTheInputMethodFindsItsWindow) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    InputMethodDaemon daemon(variables(), home() + "/config", "m17n:zh:tonepy");
+    ASSERT_TRUE(eventually("the input method runs its Chinese engine", [&] { return daemon.ready(); }, 30));
+    X11TestClient client("e2e-switcher-input-method");
+    const std::uint32_t wanted = client.open("wanted", 480, 320, "\u4f60\u597d notes");
+    client.open("decoy", 480, 320, "ni3 draft");
+    const std::uint32_t front = client.open("front", 480, 320, "Budget");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
+    ASSERT_TRUE(xdotool({"key", "n", "i", "3"}));
+    screenshot("composed");
+    ASSERT_TRUE(xdotool({"key", "space"}));
+    screenshot("committed");
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
+}
+
+// The input method ending while the search is open takes no key with it: the keys after
+// it are the search's own.
+TEST_F(EndToEndSwitcherTest, AnInputMethodEndingMidSearchLeavesTheKeysToTheSearch) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    InputMethodDaemon daemon(variables(), home() + "/config", "m17n:zh:tonepy");
+    ASSERT_TRUE(eventually("the input method runs its Chinese engine", [&] { return daemon.ready(); }, 30));
+    X11TestClient client("e2e-switcher-input-method-gone");
+    const std::uint32_t wanted = client.open("wanted", 480, 320, "Budget");
+    const std::uint32_t front = client.open("front", 480, 320, "Notes");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    ASSERT_NO_FATAL_FAILURE(launchIntoSearch());
+    ASSERT_TRUE(daemon.stop()) << "the daemon ends when told";
+    ASSERT_TRUE(xdotool({"key", "B", "u", "d"}));
+    screenshot("typed");
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually("the window found is focused", [&] { return activeWindow() == wanted; }));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
+}
+
 // What a key types into the switcher's search: a keysym of the old Cyrillic block, as a
 // Russian layout sends it, finds the window of that title, and Return focuses it.
 TEST_F(EndToEndSwitcherTest, ACyrillicLetterTypedIntoTheSearchFindsItsWindow) {

@@ -22,6 +22,7 @@
 #include "Platform/linux/X11DragSources.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
+#include "Platform/linux/IBusInputMethod.h"
 #include "Platform/linux/X11KeyboardGrab.h"
 #include "Platform/linux/X11OffscreenContents.h"
 #include "Platform/linux/X11PointerInput.h"
@@ -77,6 +78,11 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     dragSources_ = std::make_unique<X11DragSources>(*connection_, *workspace_, *entries_);
     // The menus applications export on the session bus; without one none is found.
     menuBar_ = std::make_unique<DBusMenuBar>(QDBusConnection::sessionBus(), *clients_);
+    // The held keyboard bypasses the toolkit's input method: the daemon is asked itself.
+    inputMethod_ = std::make_unique<IBusInputMethod>([](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -99,6 +105,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .applicationBus = applicationBus_.get(),
         .offscreenContents = offscreenContents_.get(),
         .menuBar = menuBar_.get(),
+        .inputMethod = inputMethod_.get(),
     });
 }
 
@@ -107,6 +114,7 @@ X11DragSources& X11Desktop::dragSources() { return *dragSources_; }
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    inputMethod_.reset();
     dragSources_.reset();
     menuBar_.reset();
     offscreenContents_.reset();

@@ -34,6 +34,7 @@ class X11ReservableWindows;
 class X11Responsiveness;
 class DBusApplicationBus;
 class DBusMenuBar;
+class IBusInputMethod;
 class X11OffscreenContents;
 class X11DragSources;
 class XcbConnection;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<X11OffscreenContents> offscreenContents_;
     std::unique_ptr<X11DragSources> dragSources_;
     std::unique_ptr<DBusMenuBar> menuBar_;
+    std::unique_ptr<IBusInputMethod> inputMethod_;
     std::unique_ptr<Platform> platform_;
 };
 

@@ -63,15 +63,18 @@ void X11KeyboardGrab::key(const xcb_generic_event_t& event, bool pressed) {
         xcb_get_keyboard_mapping(connection_.raw(), raw.detail, 1).sequence);
     std::int64_t code = -1;
     TypedText typed;
+    std::uint32_t symbol = 0;
     if (reply && xcb_get_keyboard_mapping_keysyms_length(reply.get()) > 0) {
         const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(reply.get());
         const std::vector<std::uint32_t> row(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
         const auto found = keyCodeOfX11KeySym(row[0]);
         if (found) code = *found;
-        if (pressed) typed = typedText(typedKeySym(row, raw.state));
+        symbol = typedKeySym(row, raw.state);
+        if (pressed) typed = typedText(symbol);
     }
     const Handler handler = handler_;
-    handler(KeyEvent{code, modifierFlagsOfX11State(raw.state), pressed, std::move(typed.text), typed.dead});
+    handler(KeyEvent{code, modifierFlagsOfX11State(raw.state), pressed, std::move(typed.text), typed.dead, symbol,
+                     raw.detail, raw.state});
 }
 
 }  // namespace platform::x11

@@ -93,6 +93,7 @@ Platform::Services Desktop::platformServices() {
     services.applicationBus = &applicationBus_;
     services.offscreenContents = &offscreenContents_;
     services.menuBar = &menuBar_;
+    services.inputMethod = &inputMethod_;
     return services;
 }
 

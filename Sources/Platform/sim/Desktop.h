@@ -30,6 +30,7 @@
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimHotKeys.h"
 #include "Platform/sim/SimKeyboardGrab.h"
+#include "Platform/sim/SimInputMethod.h"
 #include "Platform/sim/SimMenuBar.h"
 #include "Platform/sim/SimOffscreenContents.h"
 #include "Platform/sim/SimPermissions.h"
@@ -188,6 +189,7 @@ public:
     SimApplicationBus& applicationBus() { return applicationBus_; }
     SimOffscreenContents& offscreenContents() { return offscreenContents_; }
     SimMenuBar& menuBar() { return menuBar_; }
+    SimInputMethod& inputMethod() { return inputMethod_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -488,6 +490,7 @@ private:
     SimResponsiveness responsiveness_;
     SimApplicationBus applicationBus_;
     SimMenuBar menuBar_;
+    SimInputMethod inputMethod_{scheduler_};
     SimOffscreenContents offscreenContents_;
 
     mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 
 #include "Platform/Appearance.h"
 #include "Platform/Displays.h"
+#include "Platform/InputMethod.h"
 #include "Platform/KeyCodes.h"
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
@@ -501,13 +502,58 @@ void SwitcherController::poll() {
 
 void SwitcherController::keyEvent(const platform::KeyEvent& event) {
     if (!open_) return;
-    if (!event.pressed) {
-        // The modifiers of a release are those before it: a released Alt is read anew.
-        if (event.keyCode < 0) poll();
+    // The modifiers of a release are those before it: a released Alt is read anew.
+    if (!event.pressed && event.keyCode < 0) poll();
+    if (inputContext_ && open_ && model_.state && model_.state->mode == SwitcherMode::search) {
+        // The input method has the first word on every key while the search is typed in.
+        std::weak_ptr<SwitcherController*> weak = self_;
+        inputContext_->offer(event, [weak, event](bool taken) {
+            if (auto self = weak.lock(); self && !taken) (*self)->ownKey(event);
+        });
         return;
     }
+    ownKey(event);
+}
+
+void SwitcherController::ownKey(const platform::KeyEvent& event) {
+    if (!open_ || !event.pressed) return;
     if (event.keyCode < 0 && event.text.empty()) return;
     key(event.keyCode, event.modifiers, event.text, event.dead);
+}
+
+void SwitcherController::openInputMethod() {
+    std::weak_ptr<SwitcherController*> weak = self_;
+    inputContext_ = environment_.platform.inputMethod().open({
+        .commit =
+            [weak](const std::string& text) {
+                if (auto self = weak.lock()) (*self)->commitComposed(text);
+            },
+        .preedit =
+            [weak](const platform::Preedit& preedit) {
+                if (auto self = weak.lock()) (*self)->showComposing(preedit);
+            },
+    });
+}
+
+void SwitcherController::closeInputMethod() {
+    inputContext_.reset();
+    model_.preedit = {};
+    model_.preeditCaret = 0;
+}
+
+void SwitcherController::commitComposed(const std::string& text) {
+    if (!open_ || !model_.state || model_.state->mode != SwitcherMode::search) return;
+    SwitcherSearchText edit = SwitcherSearchText::at(model_.state->query, model_.caret);
+    edit.insert(text);
+    editQuery(std::move(edit));
+}
+
+void SwitcherController::showComposing(const platform::Preedit& preedit) {
+    if (!open_ || !model_.state || model_.state->mode != SwitcherMode::search) return;
+    if (model_.preedit == preedit.text && model_.preeditCaret == preedit.caret) return;
+    model_.preedit = preedit.text;
+    model_.preeditCaret = std::min(preedit.caret, preedit.text.size());
+    environment_.panel.update(model_);
 }
 void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modifiers, const std::string& text,
                              bool dead) {
@@ -555,6 +601,7 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
         state.query.clear();
         model_.caret = 0;
         state.selection = 0;
+        openInputMethod();
         return SwitcherEffect::of(Kind::crossFade);
     };
     if (state.mode == SwitcherMode::search) {
@@ -563,6 +610,7 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
             case 76: effect = shift ? state.bring() : state.commit(); break;
             case tabKey: effect = tab(); break;
             case 53:
+                closeInputMethod();
                 state.mode = SwitcherMode::strip;
                 state.view = state.here;
                 state.query.clear();
@@ -772,6 +820,7 @@ void SwitcherController::close() {
         environment_.setPreference(notesKey, std::to_string(contentsNotesShown() + 1));
     poll_.cancel();
     holdTimer_.cancel();
+    closeInputMethod();
     if (environment_.thumbnails) environment_.thumbnails->cancel();
     if (environment_.titles) environment_.titles->cancel();
     holdingThumbnails_ = false;

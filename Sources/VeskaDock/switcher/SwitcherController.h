@@ -22,7 +22,9 @@
 #include "VeskaDock/switcher/SwitcherViewModel.h"
 
 namespace platform {
+class InputMethodContext;
 class Platform;
+struct Preedit;
 class Scheduler;
 struct Screen;
 }  // namespace platform
@@ -302,6 +304,13 @@ private:
     void disarmCommand();
     void unregisterHotKeys();
     void keyEvent(const platform::KeyEvent& event);
+    // A key the input method did not take, or every key without one.
+    void ownKey(const platform::KeyEvent& event);
+    // The search's context of the desktop's input method, while the search is typed in.
+    void openInputMethod();
+    void closeInputMethod();
+    void commitComposed(const std::string& text);
+    void showComposing(const platform::Preedit& preedit);
     void poll();
     // Titles and minimized windows read through Accessibility, merged in as they come.
     void refreshContent();
@@ -327,6 +336,7 @@ private:
     bool sticky_ = false;
     // The mark of a dead key typed into the search, for the next letter.
     std::string pendingMark_;
+    std::unique_ptr<platform::InputMethodContext> inputContext_;
     bool open_ = false;
     bool started_ = false;
     SwitcherViewModel model_;

@@ -204,18 +204,29 @@ void Painting::header(const QRectF& area, SwitcherPanelHits& hits) {
         p.drawEllipse(lens, 4.5, 4.5);
         p.drawLine(lens + QPointF(3.3, 3.3), lens + QPointF(6.5, 6.5));
         p.setFont(font(14, QFont::Medium));
-        const bool empty = state.query.empty();
         const QRectF typing = field.adjusted(12 + 12 + 9, 0, -12, 0);
+        // What the input method composes stands at the caret, underlined, with its own caret.
+        const std::size_t at = std::min(model.caret, state.query.size());
+        const std::string shown = state.query.substr(0, at) + model.preedit + state.query.substr(at);
+        const bool empty = shown.empty();
+        const std::size_t caret = at + std::min(model.preeditCaret, model.preedit.size());
+        const QFontMetricsF metrics(p.font());
+        const double before = metrics.horizontalAdvance(text(shown.substr(0, caret)));
         // A text longer than the field slides left so that the caret stays in it.
-        const std::size_t caret = std::min(model.caret, state.query.size());
-        const double before = QFontMetricsF(p.font()).horizontalAdvance(text(state.query.substr(0, caret)));
         const double slid = std::max(0.0, before - typing.width() + 2);
         p.save();
         p.setClipRect(typing.adjusted(0, 0, 2, 0));
         p.setPen(empty ? palette.secondaryText() : palette.primaryText());
         p.drawText(QRectF(typing.left() - slid, typing.top(), typing.width() + slid, typing.height()),
                    Qt::AlignVCenter | Qt::AlignLeft,
-                   empty ? text(zavorovu::L("Search windows on every display")) : text(state.query));
+                   empty ? text(zavorovu::L("Search windows on every display")) : text(shown));
+        if (!model.preedit.empty()) {
+            const double from = typing.left() - slid + metrics.horizontalAdvance(text(state.query.substr(0, at)));
+            const double to = from + metrics.horizontalAdvance(text(model.preedit));
+            const double under = field.center().y() + metrics.ascent() / 2 + 3;
+            p.setPen(QPen(palette.primaryText(), 1));
+            p.drawLine(QPointF(from, under), QPointF(to, under));
+        }
         const double caretX = typing.left() + before - slid + 0.75;
         p.setPen(QPen(SwitcherPalette::accent(), 1.5));
         p.drawLine(QPointF(caretX, field.center().y() - 9), QPointF(caretX, field.center().y() + 9));

@@ -34,6 +34,10 @@ struct SwitcherViewModel {
     SwitcherTrigger trigger = SwitcherTrigger::option;
     // The search field's caret: a byte offset into the query, where a character begins.
     std::size_t caret = 0;
+    // What the input method composes at the caret, not searched for until committed; its
+    // own caret a byte offset into it.
+    std::string preedit;
+    std::size_t preeditCaret = 0;
     // The modifier whose release switches, as its key cap names it ("Alt", "Super").
     std::string triggerKey = "Alt";
     // One more each time a display's desktop picture arrived for the map.

@@ -652,6 +652,68 @@ TEST_F(SwitcherControllerTest, SearchTypesThroughTheLayoutWithDeadKeys) {
     EXPECT_EQ(panel.shown->query, "Caf \u00d6");
 }
 
+// With an input method running the search is typed through it: what it composes shows
+// at the caret and searches nothing, what it commits goes in at the caret, and the keys
+// it leaves (Backspace, Escape, Return with nothing composed) are the switcher's own.
+TEST_F(SwitcherControllerTest, TheSearchTypesThroughTheInputMethodAndShowsWhatItComposes) {
+    const auto reader = desktop.launch({"/usr/share/applications/reader.desktop", std::nullopt, "Reader"});
+    desktop.openWindow({.pid = reader->pid(), .title = "\u4f60\u597d notes", .bounds = {100, 100, 600, 400}});
+    scheduler.runPending();
+    platform::sim::SimInputMethod& method = desktop.inputMethod();
+    method.setRunning(true);
+    method.setWords({{"ni3", "\u4f60"}});
+    make();
+    controller->apply("option");
+    openHeld();
+    platform::sim::SimKeyboardGrab& keys = desktop.keyboardGrab();
+    const auto type = [&](std::int64_t code, const char* text) {
+        keys.type(code, text);
+        scheduler.runPending();
+    };
+    EXPECT_EQ(method.contexts(), 0) << "the strip takes no input method";
+    keys.press(slash);
+    scheduler.runPending();
+    ASSERT_EQ(panel.shown->mode, SwitcherMode::search);
+    EXPECT_EQ(method.contexts(), 1);
+    releaseTrigger();
+
+    type(45, "n");
+    type(34, "i");
+    type(20, "3");
+    EXPECT_EQ(panel.model.preedit, "\u4f60");
+    EXPECT_EQ(panel.model.preeditCaret, 3u);
+    EXPECT_EQ(panel.shown->query, "") << "what is composed is not searched for";
+    type(SwitcherController::backspaceKey, "");
+    EXPECT_EQ(panel.model.preedit, "ni") << "Backspace takes a letter of the composition";
+    type(20, "3");
+    type(49, " ");
+    EXPECT_EQ(panel.model.preedit, "");
+    EXPECT_EQ(panel.shown->query, "\u4f60");
+    ASSERT_EQ(panel.shown->items().size(), 1u);
+    EXPECT_EQ(panel.selectedTitle(), "\u4f60\u597d notes");
+
+    // Escape drops a composition and leaves the search only with nothing composed.
+    type(4, "h");
+    EXPECT_EQ(panel.model.preedit, "h");
+    type(53, "");
+    EXPECT_EQ(panel.model.preedit, "");
+    EXPECT_EQ(panel.shown->mode, SwitcherMode::search);
+    EXPECT_EQ(panel.shown->query, "\u4f60");
+    type(SwitcherController::backspaceKey, "");
+    EXPECT_EQ(panel.shown->query, "") << "with nothing composed Backspace edits the search";
+    type(53, "");
+    EXPECT_EQ(panel.shown->mode, SwitcherMode::strip);
+    EXPECT_EQ(method.contexts(), 0) << "the context ends with the search";
+
+    // Return with nothing composed takes the selection; the switcher's close ends the context.
+    keys.press(slash);
+    scheduler.runPending();
+    EXPECT_EQ(method.contexts(), 1);
+    type(36, "");
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(method.contexts(), 0);
+}
+
 // The search field edits at its caret: the arrows, Home and End move it, Backspace and
 // Delete take the letter before and after it, Ctrl+V and Shift+Insert paste there.
 TEST_F(SwitcherControllerTest, TheSearchEditsAtItsCaretAndPastesTheClipboardThere) {
