@@ -327,21 +327,26 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
     XcbConnection connection(saidAfter("DISPLAY="));
     ASSERT_TRUE(connection.isConnected());
 
-    // The first start: the welcome window, the desktop's only one of its size, and the
+    // The first start: the welcome window, known by the shell's window role, and the
     // screenshot of it.
     std::optional<Rect> welcome;
     ASSERT_TRUE(waitUntil(
         [&] {
             for (const xcb_window_t window : windowsAndFrames(connection)) {
+                auto role = connection.property(window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+                if (!role || std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                         static_cast<std::size_t>(xcb_get_property_value_length(role.get()))) !=
+                                 veskadock::ReleaseShell::windowRole)
+                    continue;
                 auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
                     xcb_get_window_attributes(connection.raw(), window).sequence);
                 auto geometry =
                     connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
                 auto origin = connection.reply<xcb_translate_coordinates_reply_t>(
                     xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry && origin &&
-                    geometry->width == 600 && geometry->height == 560)
-                    welcome = Rect{double(origin->dst_x), double(origin->dst_y), 600, 560};
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry && origin)
+                    welcome = Rect{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
+                                   double(geometry->height)};
             }
             return welcome.has_value();
         },
