@@ -211,19 +211,57 @@ protected:
         return settled ? frame : std::nullopt;
     }
 
-    // A click at that point of the shell window.
+    // A click at that point of the shell window, pressed once the pointer stands over the
+    // window where it is now: a press sent while it still moves lands beside it.
     void clickInShell(const QPoint& at) {
-        const auto shell = shellWindow();
-        ASSERT_TRUE(shell);
-        click(int(shell->root.x) + at.x(), int(shell->root.y) + at.y());
+        ASSERT_TRUE(pointAtShell(at));
+        button(true);
+        button(false);
     }
 
-    void click(int x, int y) {
-        pointer(x, y);
-        pause(0.2);
-        button(true);
-        pause(0.05);
-        button(false);
+    ::testing::AssertionResult pointAtShell(const QPoint& at) {
+        return eventually("pointer-over-the-shell", [&] {
+            const auto shell = shellWindow();
+            if (!shell) return false;
+            pointer(int(shell->root.x) + at.x(), int(shell->root.y) + at.y());
+            const auto now = shellWindow();
+            return now && now->root == shell->root && pointerTakenBy(desktop.connection(), application.processId());
+        });
+    }
+
+    // The application's viewable windows now.
+    std::vector<xcb_window_t> windowsNow() {
+        std::vector<xcb_window_t> found;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            found.push_back(window.window);
+        return found;
+    }
+
+    // Until the keyboard goes to a window of the application that was not there `before` (a
+    // dialog it opened): keys sent earlier would reach the window below it.
+    ::testing::AssertionResult keyboardInNewWindow(const std::string& what, const std::vector<xcb_window_t>& before) {
+        XcbConnection& connection = desktop.connection();
+        return eventually(what, [&] {
+            const auto focus =
+                connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
+            const std::vector<xcb_window_t> now = windowsNow();
+            return focus && std::find(now.begin(), now.end(), focus->focus) != now.end() &&
+                   std::find(before.begin(), before.end(), focus->focus) == before.end();
+        });
+    }
+
+    // Clicks the About tab while the window shows the Docks pane, and waits until it shows
+    // the About pane: the window fits itself to each pane, and that one is the shorter.
+    void showAbout(const QPoint& tab) {
+        const std::optional<Rect> docks = settledFrame("docks-pane");
+        ASSERT_TRUE(docks);
+        clickInShell(tab);
+        ASSERT_TRUE(eventually("about-pane-shown", [&] {
+            const auto shell = shellWindow();
+            const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
+            return now && now->h < docks->h;
+        }));
+        ASSERT_TRUE(settledFrame("about-settled"));
     }
 
     // Presses the keys in order and lets go of them in reverse, as a user types a combination.
@@ -328,7 +366,8 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     replica.hide();
 
     pointer(x, y);
-    pause(0.2);
+    ASSERT_TRUE(eventually("pointer-over-the-shell",
+                           [&] { return pointerTakenBy(desktop.connection(), application.processId()); }));
     button(true);
     for (int step = 1; step <= 12; ++step) {
         pointer(x + step * 6, y);
@@ -537,22 +576,17 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     const QPoint exportButton = centre(exporting);
     replica.hide();
 
-    clickInShell(aboutTab);
-    ASSERT_TRUE(settledFrame("about-settled"));
+    showAbout(aboutTab);
+    if (HasFatalFailure()) return;
     screenshot("about-pane");
-    const std::size_t before = viewableWindowsOf(desktop.connection(), application.processId()).size();
+    const std::vector<xcb_window_t> before = windowsNow();
     clickInShell(exportButton);
-    ASSERT_TRUE(eventually("report-shown", [&] {
-        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
-    }));
-    pause(0.5);
+    ASSERT_TRUE(keyboardInNewWindow("report-shown", before));
     screenshot("report-shown");
     EXPECT_FALSE(std::filesystem::exists(saved)) << "nothing is written before Save";
+    const std::vector<xcb_window_t> withReport = windowsNow();
     type({0xff0d});  // Return: Save…
-    ASSERT_TRUE(eventually("save-panel", [&] {
-        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
-    }));
-    pause(1.0);
+    ASSERT_TRUE(keyboardInNewWindow("save-panel", withReport));
     screenshot("save-panel");
     type({0xff0d});  // Return: the preset name in the home folder
     ASSERT_TRUE(eventually("report-saved", [&] { return std::filesystem::exists(saved); }));
@@ -619,23 +653,20 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAn
     const QPoint uninstallButton = centre(uninstalling);
     replica.hide();
 
-    clickInShell(aboutTab);
-    ASSERT_TRUE(settledFrame("about-settled"));
-    const auto windows = [&] { return viewableWindowsOf(desktop.connection(), application.processId()).size(); };
-    const std::size_t before = windows();
+    showAbout(aboutTab);
+    if (HasFatalFailure()) return;
+    const std::vector<xcb_window_t> before = windowsNow();
     clickInShell(uninstallButton);
-    ASSERT_TRUE(eventually("asked", [&] { return windows() > before; }));
-    pause(0.5);
+    ASSERT_TRUE(keyboardInNewWindow("asked", before));
     screenshot("asked");
     type({0xff1b});  // Escape: Cancel
-    ASSERT_TRUE(eventually("cancelled", [&] { return windows() == before; }));
+    ASSERT_TRUE(eventually("cancelled", [&] { return windowsNow().size() == before.size(); }));
     pause(0.5);
     EXPECT_EQ(application.state(), QProcess::Running);
     EXPECT_TRUE(std::filesystem::exists(entry));
 
     clickInShell(uninstallButton);
-    ASSERT_TRUE(eventually("asked-again", [&] { return windows() > before; }));
-    pause(0.5);
+    ASSERT_TRUE(keyboardInNewWindow("asked-again", before));
     type({0xff0d});  // Return: Uninstall
     ASSERT_TRUE(application.waitForFinished(15000)) << screenshot("still-running");
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
@@ -661,16 +692,16 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     QDBusConnection watcher = bus.connect(QStringLiteral("relaunch-watcher"));
     startApplication(variables(bus.address()));
-    ASSERT_TRUE(eventually(
-        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const auto docksOf = [&](std::int64_t pid) {
         std::size_t count = 0;
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
             if (!(shellWindow() && window.window == shellWindow()->window)) ++count;
         return count;
     };
-    const std::size_t docks = docksOf(application.processId());
-    EXPECT_EQ(docks, 2u);
+    // Both Docks: the one on DUMMY1 may show a moment after the bottom one.
+    const std::size_t docks = 2;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return bottomDock().has_value() && docksOf(application.processId()) == docks; }, 15));
 
     // The name the running instance holds, and its owner's process.
     QString name;
@@ -707,8 +738,8 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     const QPoint relaunchButton = centre(relaunching);
     replica.hide();
 
-    clickInShell(aboutTab);
-    ASSERT_TRUE(settledFrame("about-settled"));
+    showAbout(aboutTab);
+    if (HasFatalFailure()) return;
     screenshot("about-pane");
     const std::int64_t first = application.processId();
     clickInShell(relaunchButton);
