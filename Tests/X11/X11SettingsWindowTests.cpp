@@ -580,6 +580,7 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     if (HasFatalFailure()) return;
     screenshot("about-pane");
     const std::vector<xcb_window_t> before = windowsNow();
+    { auto sh = shellWindow(); auto f = frameOnRoot(sh->window); std::cerr << "TMPF export at " << exportButton.x() << "," << exportButton.y() << " shell " << sh->root.x << "," << sh->root.y << " " << sh->root.w << "x" << sh->root.h << " frame " << f->h << "\n"; }
     clickInShell(exportButton);
     ASSERT_TRUE(keyboardInNewWindow("report-shown", before));
     screenshot("report-shown");
