@@ -66,6 +66,11 @@ public:
     // not started on the bus, whose run may still be there, out of the bus's reach).
     virtual void open(const std::string& applicationPath, const std::vector<std::string>& uris,
                       std::optional<Instance> owner, OpenReplied replied) = 0;
+    using OwnerReplied = std::function<void(std::optional<std::int32_t>)>;
+    // The process that holds the bus name of the entry at `applicationPath` now, as the bus
+    // tells (org.freedesktop.DBus.GetConnectionUnixProcessID): none when the entry's id is no
+    // bus name, nobody holds it, or no reply came in time.
+    virtual void nameOwner(const std::string& applicationPath, OwnerReplied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.
     virtual void showFolders(const std::vector<std::string>& folderURIs, Replied replied) = 0;
     // org.freedesktop.FileManager1.ShowItems: the items' folders, each item selected.

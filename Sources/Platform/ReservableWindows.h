@@ -41,6 +41,12 @@ class ReservableWindows {
 public:
     enum class Attribute { size, position };
     using Ids = std::optional<std::set<std::string>>;
+    // Which ways the window manager holds a window maximized.
+    struct Maximized {
+        bool vertically = false;
+        bool horizontally = false;
+        friend bool operator==(const Maximized&, const Maximized&) = default;
+    };
 
     struct Observer {
         // These windows changed (none: look at every window again).
@@ -68,6 +74,11 @@ public:
     virtual bool menuOpen(const std::string& id) const = 0;
     // The process of a window still known.
     virtual std::optional<WindowOwner> owner(const std::string& id) const = 0;
+    // How the window stands maximized, or stood before a write let it out of that state;
+    // nothing when neither.
+    virtual std::optional<Maximized> maximized(const std::string& id) const = 0;
+    // Has the window manager maximize the window that way again; false when it is gone.
+    virtual bool maximize(const std::string& id, const Maximized& how) = 0;
 
     // Announcements from now on, until `stopObserving`.
     virtual void observe(Observer observer) = 0;

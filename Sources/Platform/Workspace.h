@@ -84,6 +84,10 @@ public:
     virtual RunningApplicationPtr runningApplication(std::int32_t pid) = 0;
     // The running applications with a bundle identifier, in launch order.
     virtual std::vector<RunningApplicationPtr> runningApplications(const std::string& bundleIdentifier) = 0;
+    // A process that runs the application at `applicationPath` (a desktop entry, or an
+    // executable) yet is not among the running applications: on X11 one that shows no
+    // window. Null when there is none, and where every process is listed as an application.
+    virtual RunningApplicationPtr processWithoutWindows(const std::string& applicationPath) = 0;
     // The application that receives key events, or null.
     virtual RunningApplicationPtr frontmostApplication() = 0;
     virtual std::int32_t ownProcessIdentifier() = 0;

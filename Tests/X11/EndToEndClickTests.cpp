@@ -326,6 +326,53 @@ TEST_F(EndToEndTest, ClickingAnIconOnTheSecondDisplaysDockBringsTheApplicationsW
     EXPECT_NE(logText().find("placement "), std::string::npos) << logText();
 }
 
+// An application that runs without a window, as one that lives in the background does, is
+// opened again when its icon is clicked, not started anew: the click goes to that process,
+// which shows a window, and the window comes to the clicked Dock's display.
+TEST_F(EndToEndTest, AClickOnAnApplicationRunningWithoutAWindowReopensItOnTheClickedDisplay) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const std::vector<std::string> quiet{"--single-instance", "org.wharfline.E2eTeal", "--window", "Teal-reopened",
+                                         "--at", "200,200"};
+    std::string run;
+    for (const std::string& word : quiet) run += (run.empty() ? "" : " ") + word;
+    writeClientEntry(apps[1].first, apps[1].first, apps[1].second, run);
+    writeConfig(standardConfig());
+    const Resting side = expectedLayout(written).at("Side");
+    X11TestClient background(apps[1].first, quiet, bus.address());
+    movePointer({960, 540});
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    ASSERT_TRUE(windowsOfClass(apps[1].first).empty()) << "it shows no window yet";
+
+    click({side.icons[1].midX(), side.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    std::optional<ProcessWindow> shown;
+    const auto reopened = [&] {
+        const auto windows = viewableWindowsOf(desktop.connection(), background.pid());
+        if (windows.size() == 1) shown = windows.front();
+        return windows.size() == 1;
+    };
+    ASSERT_TRUE(eventually("the-running-process-shows-a-window", reopened, 15)) << describeWindows();
+    EXPECT_TRUE(eventually(
+        "on-the-clicked-display",
+        [&] {
+            reopened();
+            return shown->root.minX() >= secondRoot.minX() && shown->root.maxX() <= secondRoot.maxX();
+        },
+        10))
+        << "it opened on DUMMY0 and comes to DUMMY1; " << describeWindows();
+    screenshot("reopened");
+    EXPECT_EQ(windowsOfClass(apps[1].first).size(), 1u) << "one window, of the one process";
+    const std::string click = "application-click pid=" + std::to_string(background.pid());
+    EXPECT_TRUE(eventually("activation-logged", [&] { return activationLog().find(click) != std::string::npos; }))
+        << logged();
+    EXPECT_EQ(activationLog().find("launch "), std::string::npos) << "nothing launched: " << activationLog();
+    terminate();
+}
+
 // A hung application: the click on its icon asks it first, as the window is to come to the
 // clicked display, and the log tells that it did not answer; once it thaws it is itself
 // again.

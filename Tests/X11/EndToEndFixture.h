@@ -420,14 +420,25 @@ protected:
 
     // A click of the left button at a screen point of the application's, as a user makes
     // it: the pointer comes to rest over the Dock before the press.
-    void click(zavorovu::Point point) {
+    void click(zavorovu::Point point) { clickWith(point, 1); }
+    // The same with any button.
+    void clickWith(zavorovu::Point point, std::uint8_t button) {
         movePointer(point);
         ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10))
             << "the Dock takes the pointer; " << describeWindows();
         XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
+    }
+    // A point of the Dock's plate beside its icons: past the last one, along the bar.
+    static zavorovu::Point besideIcons(const Resting& dock, bool vertical) {
+        const auto lowest = std::min_element(dock.icons.begin(), dock.icons.end(),
+                                             [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+        const auto leftmost = std::min_element(dock.icons.begin(), dock.icons.end(),
+                                               [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+        if (vertical) return {lowest->midX(), (lowest->minY() + dock.frame.minY()) / 2};
+        return {(leftmost->minX() + dock.frame.minX()) / 2, leftmost->midY()};
     }
 
     bool pointerTakenByApplication() { return pointerTakenBy(desktop.connection(), application.processId()); }

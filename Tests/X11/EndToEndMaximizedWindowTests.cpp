@@ -48,14 +48,18 @@ TEST_F(EndToEndTest, AMaximizedWindowOnTheDisplayOfAnInnerEdgeDockLeavesItShown)
 }
 
 // How the Dock lets go of the space beside it: the application quits by a termination
-// signal or by Quit in its status menu, or the Dock hides (and comes back) by its URL.
-enum class LettingGo { terminated, quitFromTheStatusMenu, dockHidden };
+// signal or by Quit in its status menu, the Dock hides (and comes back) by its URL, the
+// user moves it to the display's bottom edge from its menu, or the application crashes
+// and the next launch, whose Dock reserves nothing, gives the window back.
+enum class LettingGo { terminated, quitFromTheStatusMenu, dockHidden, dockMoved, crashed };
 
 std::string describe(LettingGo way) {
     switch (way) {
         case LettingGo::terminated: return "terminated";
         case LettingGo::quitFromTheStatusMenu: return "quitFromTheStatusMenu";
         case LettingGo::dockHidden: return "dockHidden";
+        case LettingGo::dockMoved: return "dockMoved";
+        case LettingGo::crashed: return "crashed";
     }
     return {};
 }
@@ -103,6 +107,24 @@ protected:
         ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at Quit";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(application.exitCode(), 0);
+    }
+
+    // "Position on Screen" → "Bottom" in the menu of the Dock's plate, from the keyboard.
+    void moveToTheBottom(const Resting& dock) {
+        XcbConnection& connection = desktop.connection();
+        const auto menus = [&] { return popUps({"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}).size(); };
+        clickWith(besideIcons(dock, true), 3);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually("dock-menu-shown", [&] { return menus() == 1; }));
+        ASSERT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeldElsewhere(connection); }));
+        // Turn Hiding On, Turn Magnification On, then Position on Screen, whose submenu opens
+        // on its first row, "Left".
+        for (const xcb_keysym_t pressed : {0xff54u, 0xff54u, 0xff54u, 0xff53u}) key(pressed);
+        ASSERT_TRUE(eventually("positions-shown", [&] { return menus() == 2; }));
+        ASSERT_TRUE(eventually("submenu-takes-keys", [&] { return keyboardHeldElsewhere(connection); }));
+        key(0xff54);
+        key(0xff0d);
+        ASSERT_TRUE(eventually("menu-closed", [&] { return menus() == 0; }));
     }
 
     void openURL(const QString& url, const QString& sessionBus) {
@@ -168,6 +190,48 @@ TEST_P(MaximizedWindowGivenBackTest, AWindowMaximizedBesideAnInnerEdgeDockIsShru
             EXPECT_TRUE(eventually("clear-of-the-dock-shown-again", clearOfTheDock)) << spans();
             terminate();
             break;
+        case LettingGo::dockMoved: {
+            moveToTheBottom(expectedLayout(written).at("Side"));
+            if (HasFatalFailure()) return;
+            zavorovu::AppConfig moved{uuids};
+            ASSERT_TRUE(eventually("bottom-edge-saved", [&] {
+                zavorovu::SequentialUuidGenerator unused;
+                moved = zavorovu::decodeAppConfig(readConfig(), unused);
+                const zavorovu::DockConfig& side = moved.docks[1];
+                const auto placed = side.screenPlacements.find(displayID("DUMMY1"));
+                return (placed != side.screenPlacements.end() ? placed->second.edge : side.placement.edge) ==
+                       zavorovu::Edge::bottom;
+            }));
+            // The left edge is the window's again; the bottom Dock's strip, an icon high and
+            // more, is not.
+            const auto besideTheMovedDock = [&] {
+                const auto now = frameOnRoot(window);
+                return now && std::abs(now->minX() - secondRoot.minX()) <= 1 &&
+                       std::abs(now->w - secondRoot.w) <= 1 && std::abs(now->minY() - secondRoot.minY()) <= 1 &&
+                       now->maxY() <= secondRoot.maxY() - 48 && now->maxY() >= secondRoot.maxY() - 160;
+            };
+            EXPECT_TRUE(eventually("window-given-the-left-edge-and-clear-of-the-bottom", besideTheMovedDock))
+                << spans();
+            screenshot("maximized-beside-the-moved-dock");
+            terminate();
+            break;
+        }
+        case LettingGo::crashed: {
+            const std::string record = root() + "/reservation-recovery.json";
+            ASSERT_TRUE(std::filesystem::exists(record));
+            application.kill();
+            ASSERT_TRUE(application.waitForFinished(10000));
+            EXPECT_TRUE(clearOfTheDock()) << "nothing gave it back yet: " << spans();
+            zavorovu::AppConfig unreserved = standardConfig();
+            unreserved.docks[1].behavior.reserveSpace = false;
+            writeConfig(unreserved);
+            launch(bus.address());
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(eventually("maximized-again-after-the-restart", maximizedAgain)) << spans();
+            EXPECT_TRUE(eventually("record-gone", [&] { return !std::filesystem::exists(record); }));
+            terminate();
+            break;
+        }
     }
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("maximized-again-after-quit", maximizedAgain)) << spans();
@@ -175,7 +239,7 @@ TEST_P(MaximizedWindowGivenBackTest, AWindowMaximizedBesideAnInnerEdgeDockIsShru
 
 INSTANTIATE_TEST_SUITE_P(WaysToLetGo, MaximizedWindowGivenBackTest,
                          ::testing::Values(LettingGo::terminated, LettingGo::quitFromTheStatusMenu,
-                                           LettingGo::dockHidden),
+                                           LettingGo::dockHidden, LettingGo::dockMoved, LettingGo::crashed),
                          [](const auto& info) { return describe(info.param); });
 
 // An editor the user maximizes with a double click on its title bar, on the display of the

@@ -90,11 +90,20 @@ protected:
         config.preferences["displaySwitcher"] = GetParam();
         writeConfig(config);
     }
-    // openbox's own cycling: Alt+Tab, pressed and let go, makes the other window active,
-    // and no panel of ours comes up. `openbox --reconfigure` only asks: openbox grabs its
-    // keys again when it has read its settings, so a press before that reaches no one.
-    bool openboxSwitches(std::uint32_t from, std::uint32_t to) {
-        if (!waitUntil([&] { return activeWindow() == from; }, 5)) return false;
+    // openbox's own cycling: Alt+Tab, pressed and let go, makes the other of the two
+    // windows active, and no panel of ours comes up. `openbox --reconfigure` only asks:
+    // openbox grabs its keys again once it has read its settings, so a press before that
+    // reaches no one.
+    bool openboxSwitches(std::uint32_t one, std::uint32_t other) {
+        std::uint32_t to = other;
+        if (!waitUntil(
+                [&] {
+                    const auto active = activeWindow();
+                    if (active == other) to = one;
+                    return active == one || active == other;
+                },
+                5))
+            return false;
         const bool switched = waitUntil(
             [&] {
                 if (activeWindow() == to) return true;
@@ -130,17 +139,14 @@ TEST_P(EndToEndSwitcherTriggerTest, OpenboxKeepsOrGetsBackItsOwnAltTab) {
         ASSERT_TRUE(xdotool({"keyup", "super"}));
         EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
         EXPECT_TRUE(cyclingBound()) << "openbox's keybinds stay";
-        EXPECT_TRUE(eventually("a window is active", [&] { return activeWindow().has_value(); }));
-        const std::uint32_t now = activeWindow().value_or(front);
-        EXPECT_TRUE(openboxSwitches(now, now == front ? behind : front)) << "openbox's Alt+Tab works meanwhile";
+        EXPECT_TRUE(openboxSwitches(front, behind)) << "openbox's Alt+Tab works meanwhile";
     } else {
         ASSERT_TRUE(eventually(
             "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
     }
     terminate();
     ASSERT_TRUE(cyclingBound());
-    const std::uint32_t now = activeWindow().value_or(front);
-    EXPECT_TRUE(openboxSwitches(now, now == front ? behind : front)) << "Alt+Tab is openbox's after the quit";
+    EXPECT_TRUE(openboxSwitches(front, behind)) << "Alt+Tab is openbox's after the quit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, EndToEndSwitcherTriggerTest, ::testing::Values("option", "command"));

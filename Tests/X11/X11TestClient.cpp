@@ -4,7 +4,13 @@
 
 namespace platform::test {
 
-X11TestClient::X11TestClient(const std::string& windowClass, const std::vector<std::string>& options) {
+X11TestClient::X11TestClient(const std::string& windowClass, const std::vector<std::string>& options,
+                             const QString& sessionBus) {
+    if (!sessionBus.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
+        process_.setProcessEnvironment(environment);
+    }
     QStringList arguments;
     if (!windowClass.empty()) arguments << "--class" << QString::fromStdString(windowClass);
     for (const std::string& option : options) arguments << QString::fromStdString(option);

@@ -36,7 +36,9 @@ class X11TestClient {
 public:
     // Starts the client; with `windowClass`, its windows carry that WM_CLASS; `options`
     // go on its command line ("--gtk-application-id", "org.example.App").
-    explicit X11TestClient(const std::string& windowClass = {}, const std::vector<std::string>& options = {});
+    // With `sessionBus`, it talks on that bus.
+    explicit X11TestClient(const std::string& windowClass = {}, const std::vector<std::string>& options = {},
+                           const QString& sessionBus = {});
     ~X11TestClient();
     X11TestClient(const X11TestClient&) = delete;
     X11TestClient& operator=(const X11TestClient&) = delete;

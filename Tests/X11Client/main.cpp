@@ -49,6 +49,10 @@
 // behind its stdin); it ends on SIGTERM. --windows N opens N such windows instead of one,
 // and --desktop D asks for them on desktop D (0-based) as a program that remembers its
 // desktop does; --at X,Y puts them there on the root.
+// With --single-instance NAME it holds NAME on the session bus and opens its --window
+// windows only when activated there (org.freedesktop.Application.Activate), as an
+// application that runs in the background does; started again while another process holds
+// NAME, it asks that one to activate and ends, as a second start of a GApplication does.
 // --record-arguments FILE appends every argument it was started with to FILE, one a line.
 // --export-menu exports a small menu bar on the session bus (com.canonical.dbusmenu) and
 // names it on each of its windows (_KDE_NET_WM_APPMENU_SERVICE_NAME and _OBJECT_PATH):
@@ -232,6 +236,29 @@ protected:
 
 void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
+// The application's own object on the bus: Activate runs `activated`.
+class ApplicationObject final : public QDBusVirtualObject {
+public:
+    std::function<void()> activated;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String("org.freedesktop.Application") ||
+            message.member() != QLatin1String("Activate"))
+            return false;
+        if (activated) activated();
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+// The object path of an application id on the bus.
+QString applicationPath(QString name) {
+    name.replace('.', '/');
+    name.replace('-', '_');
+    return "/" + name;
+}
+
 // The exported menu bar: its items by id, each with its properties and children.
 class ExportedMenu final : public QDBusVirtualObject {
 public:
@@ -407,6 +434,7 @@ std::string rest(std::istringstream& words) {
 int main(int argc, char** argv) {
     std::string windowClass = "wharfline-x11-client";
     std::optional<std::string> startWindow;
+    std::string singleInstance;
     std::string gtkApplicationId, kdeDesktopFile;
     bool exitWhenClosed = false;
     bool exportMenu = false;
@@ -421,6 +449,7 @@ int main(int argc, char** argv) {
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
         if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
+        if (std::string(argv[index]) == "--single-instance") singleInstance = argv[index + 1];
         if (std::string(argv[index]) == "--gtk-application-id") gtkApplicationId = argv[index + 1];
         if (std::string(argv[index]) == "--kde-desktop-file") kdeDesktopFile = argv[index + 1];
         if (std::string(argv[index]) == "--windows") startWindows = std::atoi(argv[index + 1]);
@@ -442,6 +471,21 @@ int main(int argc, char** argv) {
     QGuiApplication::setQuitOnLastWindowClosed(exitWhenClosed);
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
+
+    ApplicationObject instance;
+    if (!singleInstance.empty()) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString name = QString::fromStdString(singleInstance);
+        if (!bus.registerService(name)) {
+            QDBusMessage activate = QDBusMessage::createMethodCall(name, applicationPath(name),
+                                                                   QStringLiteral("org.freedesktop.Application"),
+                                                                   QStringLiteral("Activate"));
+            activate << QVariantMap{};
+            const QDBusMessage reply = bus.call(activate, QDBus::Block, 5000);
+            return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
+        }
+        bus.registerVirtualObject(applicationPath(name), &instance);
+    }
 
     ExportedMenu exported;
     std::string menuService;
@@ -732,7 +776,7 @@ int main(int argc, char** argv) {
         if (count <= 0) {
             // The test went away; so does its client, unless nothing was behind stdin.
             input.setEnabled(false);
-            if (!startWindow) QCoreApplication::quit();
+            if (!startWindow && singleInstance.empty()) QCoreApplication::quit();
             return;
         }
         pending.append(buffer, static_cast<std::size_t>(count));
@@ -747,7 +791,12 @@ int main(int argc, char** argv) {
         if (id == 13)
             handle("open menu-new" + std::to_string(++newWindows) + " 320 240 normal " + startWindow.value_or("New Window"));
     };
-    if (startWindow)
+    int activations = 0;
+    instance.activated = [&] {
+        handle("open activated" + std::to_string(++activations) + " 320 240 normal " +
+               startWindow.value_or("Activated"));
+    };
+    if (startWindow && singleInstance.empty())
         for (int index = 0; index < startWindows; ++index)
             handle("open start" + (index ? std::to_string(index + 1) : std::string()) + " 320 240 normal " +
                    *startWindow);

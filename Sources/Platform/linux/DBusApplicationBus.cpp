@@ -1,5 +1,7 @@
 #include "Platform/linux/DBusApplicationBus.h"
 
+#include <limits>
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -44,6 +46,14 @@ ApplicationBus::Reply replyOf(const QDBusError& error) {
         case QDBusError::TimedOut: return ApplicationBus::Reply::unanswered;
         default: return ApplicationBus::Reply::refused;
     }
+}
+
+QDBusMessage processOfName(const std::string& name) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromStdString(name);
+    return ask;
 }
 
 }  // namespace
@@ -158,11 +168,7 @@ void DBusApplicationBus::open(const std::string& applicationPath, const std::vec
     if (!owner) return sendOpen(message, false, std::move(replied));
     // The name must belong to that very run of the process, not to another instance that
     // took it, nor to a process that took its pid over.
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    ask << QString::fromStdString(*id);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, int(timeout * 1000)), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(processOfName(*id), int(timeout * 1000)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, message, activatable, wanted = *owner,
              replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
@@ -181,6 +187,26 @@ void DBusApplicationBus::open(const std::string& applicationPath, const std::vec
                 if (wanted.launched && process::launchDate(wanted.pid) != wanted.launched)
                     return replied({Outcome::exited});
                 sendOpen(message, true, std::move(replied));
+            });
+}
+
+void DBusApplicationBus::nameOwner(const std::string& applicationPath, OwnerReplied replied) {
+    const auto entry = entries_.byPath(applicationPath);
+    const auto id = entry ? busApplicationId(entry->id) : std::nullopt;
+    if (!id || !bus_.isConnected()) {
+        QMetaObject::invokeMethod(
+            this, [replied = std::move(replied)] { replied(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(processOfName(*id), int(timeout * 1000)), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [replied = std::move(replied)](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<std::uint32_t> reply = *finished;
+                finished->deleteLater();
+                if (reply.isError() || reply.value() == 0 ||
+                    reply.value() > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
+                    return replied(std::nullopt);
+                replied(std::int32_t(reply.value()));
             });
 }
 

@@ -46,6 +46,7 @@ public:
     void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) override;
     void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
               OpenReplied replied) override;
+    void nameOwner(const std::string& applicationPath, OwnerReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
     void showItems(const std::vector<std::string>& itemURIs, Replied replied) override;
 

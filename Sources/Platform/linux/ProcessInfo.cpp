@@ -1,12 +1,15 @@
 #include "Platform/linux/ProcessInfo.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "Platform/linux/ProcessStat.h"
@@ -54,6 +57,36 @@ std::optional<Date> launchDate(std::int32_t pid) {
     const auto boot = stat ? bootTimeFromStat(*stat) : std::nullopt;
     if (!boot) return std::nullopt;
     return launchDateFrom(*ticks, *boot, ::sysconf(_SC_CLK_TCK));
+}
+
+std::optional<std::vector<std::string>> commandLine(std::int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const auto bytes = readFile(procPath(pid, "cmdline"));
+    if (!bytes) return std::nullopt;
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < bytes->size()) {
+        const std::size_t end = std::min(bytes->find('\0', start), bytes->size());
+        arguments.push_back(bytes->substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+std::vector<std::int32_t> ownProcesses() {
+    std::vector<std::int32_t> found;
+    DIR* folder = ::opendir("/proc");
+    if (!folder) return found;
+    const uid_t user = ::getuid();
+    while (const dirent* each = ::readdir(folder)) {
+        const auto pid = zavorovu::decimal::parseInt64(each->d_name);
+        if (!pid || *pid <= 0 || *pid > std::numeric_limits<std::int32_t>::max()) continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(folder), each->d_name, &status, 0) != 0 || status.st_uid != user) continue;
+        found.push_back(static_cast<std::int32_t>(*pid));
+    }
+    ::closedir(folder);
+    return found;
 }
 
 std::optional<std::string> executablePath(std::int32_t pid) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -26,6 +27,11 @@ std::optional<Date> launchDate(std::int32_t pid);
 // The executable (the link /proc/<pid>/exe), also when the file was removed or replaced
 // since; nothing when it cannot be read (the process is gone or belongs to another user).
 std::optional<std::string> executablePath(std::int32_t pid);
+// The arguments a process was started with (/proc/<pid>/cmdline), as bytes; nothing when
+// it is gone, or empty for a kernel thread or one that waits to be reaped.
+std::optional<std::vector<std::string>> commandLine(std::int32_t pid);
+// The processes of this user, by their ids, in the order /proc lists them.
+std::vector<std::int32_t> ownProcesses();
 // A signal-0 probe: true also for a process of another user.
 bool exists(std::int32_t pid);
 

@@ -231,6 +231,27 @@ std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) co
     return WindowOwner{client->pid, stat->startTime};
 }
 
+std::optional<ReservableWindows::Maximized> X11ReservableWindows::maximized(const std::string& id) const {
+    if (const auto was = unmaximized_.find(id); was != unmaximized_.end())
+        return Maximized{was->second.vertically, was->second.horizontally};
+    const auto window = windowOf(id);
+    const auto client = window ? clients_.window(*window) : std::nullopt;
+    if (!client || !maximized(*client)) return std::nullopt;
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    return Maximized{client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
+                     client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ)};
+}
+
+bool X11ReservableWindows::maximize(const std::string& id, const Maximized& how) {
+    const auto window = windowOf(id);
+    if (!window || !clients_.window(*window)) return false;
+    Unmaximized states;
+    states.vertically = how.vertically;
+    states.horizontally = how.horizontally;
+    changeMaximized(*window, true, states);
+    return true;
+}
+
 void X11ReservableWindows::observe(Observer observer) {
     observer_ = std::move(observer);
     if (receiver_) return;

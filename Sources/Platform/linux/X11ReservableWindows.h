@@ -74,6 +74,8 @@ public:
     bool apply(const std::string& id, Attribute attribute, const zavorovu::Rect& frame) override;
     bool menuOpen(const std::string& id) const override;
     std::optional<WindowOwner> owner(const std::string& id) const override;
+    std::optional<Maximized> maximized(const std::string& id) const override;
+    bool maximize(const std::string& id, const Maximized& how) override;
     void observe(Observer observer) override;
     void stopObserving() override;
     void setPointerTracking(bool enabled) override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include <QSocketNotifier>
@@ -45,7 +46,30 @@ bool hasScheme(const std::string& url) {
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
 }
 
+// The program a command line names, links resolved; empty when it is not found.
+std::string programOf(const std::string& name, const std::vector<std::string>& searchPath) {
+    const auto found = name.find('/') == std::string::npos ? resolveProgram(name, searchPath) : std::optional(name);
+    if (!found) return {};
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(*found, error);
+    return error ? *found : canonical.string();
+}
+
 }  // namespace
+
+bool runsCommand(const std::vector<std::string>& command, const std::vector<std::string>& commandLine,
+                 const std::string& executable, const std::vector<std::string>& searchPath) {
+    if (command.empty() || commandLine.empty()) return false;
+    const std::string program = programOf(command.front(), searchPath);
+    if (program.empty()) return false;
+    const auto from = [&](std::size_t first) {
+        if (commandLine.size() < first + command.size()) return false;
+        return std::equal(command.begin() + 1, command.end(), commandLine.begin() + std::ptrdiff_t(first) + 1);
+    };
+    if ((executable == program || programOf(commandLine.front(), searchPath) == program) && from(0)) return true;
+    // A script: its interpreter runs, with the script's path after it.
+    return commandLine.size() > 1 && programOf(commandLine[1], searchPath) == program && from(1);
+}
 
 bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t* started) {
     return startDetachedProcess(argv, workingDirectory, started);
@@ -104,6 +128,28 @@ private:
     bool terminated_ = false;
     bool active_ = false;
     bool hidden_ = false;
+};
+
+// A process of an application that shows no window: it runs while that run of its id does.
+class X11Process final : public RunningApplication {
+public:
+    X11Process(X11Application::Identity identity, std::uint64_t startTicks)
+        : identity_(std::move(identity)), startTicks_(startTicks) {}
+
+    std::int32_t pid() const override { return identity_.pid; }
+    std::optional<std::string> bundleIdentifier() const override { return identity_.bundleIdentifier; }
+    std::optional<std::string> bundlePath() const override { return identity_.bundlePath; }
+    std::optional<std::string> localizedName() const override { return identity_.name; }
+    ActivationPolicy activationPolicy() const override { return ActivationPolicy::regular; }
+    std::optional<Date> launchDate() const override { return identity_.launchDate; }
+    bool isFinishedLaunching() const override { return true; }
+    bool isTerminated() const override { return process::startTicks(identity_.pid) != startTicks_; }
+    bool isActive() const override { return false; }
+    bool isHidden() const override { return false; }
+
+private:
+    const X11Application::Identity identity_;
+    const std::uint64_t startTicks_;
 };
 
 struct X11Workspace::Tracked {
@@ -422,6 +468,46 @@ std::vector<RunningApplicationPtr> X11Workspace::runningApplications(const std::
     return found;
 }
 
+RunningApplicationPtr X11Workspace::processWithoutWindows(const std::string& applicationPath) {
+    std::vector<std::string> command;
+    X11Application::Identity identity;
+    const auto& search = entries_.environment().executableSearchPath;
+    if (isDesktopEntryPath(applicationPath)) {
+        const auto entry = entries_.byPath(applicationPath);
+        if (!entry) return nullptr;
+        const auto parsed = ExecLine::parse(entry->exec);
+        if (!std::holds_alternative<ExecLine>(parsed)) return nullptr;
+        const auto commands = std::get<ExecLine>(parsed).expand({{}, entry->icon, entry->name, entry->path});
+        if (commands.empty()) return nullptr;
+        command = commands.front();
+        identity.bundleIdentifier = entry->id;
+        if (!entry->name.empty()) identity.name = entry->name;
+    } else if (isExecutable(applicationPath)) {
+        command = {applicationPath};
+    } else {
+        return nullptr;
+    }
+    identity.bundlePath = applicationPath;
+    std::set<std::int32_t> shown;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& tracked : applications_) shown.insert(tracked->key.pid);
+    }
+    std::optional<std::pair<std::uint64_t, std::int32_t>> first;
+    for (const std::int32_t pid : process::ownProcesses()) {
+        if (pid == ownPid_ || shown.contains(pid)) continue;
+        const auto commandLine = process::commandLine(pid);
+        const auto ticks = process::startTicks(pid);
+        if (!commandLine || commandLine->empty() || !ticks || (first && first->first <= *ticks)) continue;
+        if (runsCommand(command, *commandLine, process::executablePath(pid).value_or(std::string()), search))
+            first = std::pair(*ticks, pid);
+    }
+    if (!first) return nullptr;
+    identity.pid = first->second;
+    identity.launchDate = process::launchDate(first->second);
+    return std::make_shared<X11Process>(std::move(identity), first->first);
+}
+
 RunningApplicationPtr X11Workspace::frontmostApplication() {
     std::lock_guard lock(mutex_);
     return active_;
@@ -444,7 +530,11 @@ std::shared_ptr<X11Workspace::Tracked> X11Workspace::trackedLocked(const Running
 
 std::vector<ClientWindow> X11Workspace::windowsOf(const RunningApplication& application) const {
     Key key;
-    {
+    if (dynamic_cast<const X11Process*>(&application)) {
+        // Its windows once it shows some.
+        if (application.isTerminated()) return {};
+        key = {application.pid(), {}};
+    } else {
         std::lock_guard lock(mutex_);
         const auto tracked = trackedLocked(application);
         if (!tracked) return {};
@@ -464,7 +554,9 @@ void X11Workspace::activateWindows(const std::vector<xcb_window_t>& backToFront)
 
 bool X11Workspace::activate(const RunningApplication& application, ActivationOptions options) {
     const auto windows = windowsOf(application);
-    if (windows.empty()) return false;
+    // A process without windows runs: it has nothing to bring forward until it is opened
+    // again.
+    if (windows.empty()) return dynamic_cast<const X11Process*>(&application) && !application.isTerminated();
     const xcb_atom_t hiddenState = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
     // Activating a window restores it: a minimized one stays down, the window to restore
     // is the caller's choice. One on its way back from hiding counts as shown.

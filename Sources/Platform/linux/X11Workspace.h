@@ -18,6 +18,13 @@
 
 namespace platform::x11 {
 
+// Whether a process whose executable is `executable` (links resolved) and whose arguments
+// are `commandLine` runs `command` (a program and its first arguments), the programs found
+// through `searchPath`: the same program, or it after one interpreter, with those
+// arguments first.
+bool runsCommand(const std::vector<std::string>& command, const std::vector<std::string>& commandLine,
+                 const std::string& executable, const std::vector<std::string>& searchPath);
+
 // Starts a program with these arguments (argv[0] is the program, found through PATH when
 // it has no '/'), detached from us, in `workingDirectory` (empty: ours); never through a
 // shell. True when it started; `started` then gets its process id where it is known.
@@ -47,6 +54,11 @@ public:
     std::vector<RunningApplicationPtr> runningApplications() override;
     RunningApplicationPtr runningApplication(std::int32_t pid) override;
     std::vector<RunningApplicationPtr> runningApplications(const std::string& bundleIdentifier) override;
+    // Among this user's processes without a client window, the first started whose command
+    // line is the entry's Exec line without its file codes (after an interpreter, for a
+    // script): the same program, found through PATH and links resolved, with the entry's
+    // own arguments first.
+    RunningApplicationPtr processWithoutWindows(const std::string& applicationPath) override;
     RunningApplicationPtr frontmostApplication() override;
     std::int32_t ownProcessIdentifier() override;
     bool processExists(std::int32_t pid) override;

@@ -322,6 +322,8 @@ private:
         std::vector<RunningApplicationPtr> runningApplications() override;
         RunningApplicationPtr runningApplication(std::int32_t pid) override;
         std::vector<RunningApplicationPtr> runningApplications(const std::string& bundleIdentifier) override;
+        // None: the simulated desktop lists every running application, windows or not.
+        RunningApplicationPtr processWithoutWindows(const std::string&) override { return nullptr; }
         RunningApplicationPtr frontmostApplication() override;
         std::int32_t ownProcessIdentifier() override;
         bool processExists(std::int32_t pid) override;

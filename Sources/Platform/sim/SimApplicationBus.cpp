@@ -64,6 +64,14 @@ void SimApplicationBus::open(const std::string& applicationPath, const std::vect
     scheduler_.after(after, "sim.application-bus", [replied = std::move(replied), opened] { replied(opened); });
 }
 
+void SimApplicationBus::nameOwner(const std::string& applicationPath, OwnerReplied replied) {
+    calls_.record("ApplicationBus", "nameOwner", applicationPath);
+    const auto holder = owners_.find(applicationPath);
+    const std::optional<std::int32_t> pid =
+        holder == owners_.end() ? std::nullopt : std::optional<std::int32_t>(holder->second.pid);
+    scheduler_.after(0, "sim.application-bus", [replied = std::move(replied), pid] { replied(pid); });
+}
+
 void SimApplicationBus::showFolders(const std::vector<std::string>& folderURIs, Replied replied) {
     std::string uris;
     for (const std::string& uri : folderURIs) uris += (uris.empty() ? "" : "\n") + uri;

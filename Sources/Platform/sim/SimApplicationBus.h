@@ -15,7 +15,7 @@ namespace platform::sim {
 // "activate" with the entry's path, "activateAction" with the path, a space and the action,
 // "open" with the entry's path, " pid=" and the owner
 // asked for, and the URIs one per line, "showFolders" and "showItems" with the URIs one per
-// line) and replied to after its scripted delay; without a script nobody is on the bus and
+// line, "nameOwner" with the entry's path) and replied to after its scripted delay; without a script nobody is on the bus and
 // every call is refused at once (an Open for one instance: exited). A call whose delay passes the
 // time-out is unanswered when it ends.
 class SimApplicationBus final : public ApplicationBus {
@@ -43,6 +43,8 @@ public:
     void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) override;
     void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
               OpenReplied replied) override;
+    // The scripted owner's pid, at once.
+    void nameOwner(const std::string& applicationPath, OwnerReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
     void showItems(const std::vector<std::string>& itemURIs, Replied replied) override;
 

@@ -94,6 +94,21 @@ std::optional<WindowOwner> SimReservableWindows::owner(const std::string& id) co
     return std::nullopt;
 }
 
+std::optional<ReservableWindows::Maximized> SimReservableWindows::maximized(const std::string& id) const {
+    for (const auto& [key, window] : windows)
+        if (key == id) return window.maximized;
+    return std::nullopt;
+}
+
+bool SimReservableWindows::maximize(const std::string& id, const Maximized& how) {
+    log_.record("ReservableWindows", "maximize",
+                id + (how.vertically ? " vertically" : "") + (how.horizontally ? " horizontally" : ""));
+    Window* window = find(id);
+    if (!window) return false;
+    window->maximized = how;
+    return true;
+}
+
 void SimReservableWindows::observe(Observer observer) {
     log_.record("ReservableWindows", "observe");
     observer_ = std::move(observer);

@@ -16,7 +16,7 @@ namespace platform::sim {
 // Other applications' windows as a test scripts them. A snapshot answers on the main
 // thread when the test lets it (`answerSnapshots`), or at once when `answerAtOnce`; a
 // write takes effect at once unless the window refuses it, keeps a size of its own or is
-// gone, `writeDelay` after it was asked for. Records "ReservableWindows snapshot|apply|observe|stopObserving|pointer".
+// gone, `writeDelay` after it was asked for. Records "ReservableWindows snapshot|apply|maximize|observe|stopObserving|pointer".
 class SimReservableWindows final : public ReservableWindows {
 public:
     struct Window {
@@ -29,6 +29,8 @@ public:
         double minimumWidth = 0;
         double minimumHeight = 0;
         WindowOwner owner{1, 1};
+        // How it stands maximized, or stood before a write let it out; set by `maximize`.
+        std::optional<Maximized> maximized{};
     };
 
     SimReservableWindows(Scheduler& scheduler, CallLog& log) : scheduler_(scheduler), log_(log) {}
@@ -54,6 +56,8 @@ public:
     bool apply(const std::string& id, Attribute attribute, const zavorovu::Rect& frame) override;
     bool menuOpen(const std::string& id) const override;
     std::optional<WindowOwner> owner(const std::string& id) const override;
+    std::optional<Maximized> maximized(const std::string& id) const override;
+    bool maximize(const std::string& id, const Maximized& how) override;
     void observe(Observer observer) override;
     void stopObserving() override;
     void setPointerTracking(bool enabled) override;

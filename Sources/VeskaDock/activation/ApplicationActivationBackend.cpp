@@ -36,16 +36,18 @@ bool isFolder(zavorovu::FileSystem& fileSystem, const std::string& path) {
 using BusReply = platform::ApplicationBus::Reply;
 
 // One reply of the bus, awaited by one task.
-struct BusReplyState {
+template <class Value>
+struct ReplyState {
     bool done = false;
-    BusReply reply = BusReply::refused;
+    Value reply{};
     std::coroutine_handle<> waiter;
     std::shared_ptr<platform::detail::TaskContext> holder;
 };
 
 // A plain pointer: gcc 12 destroys an awaiter temporary that owns something twice.
-struct BusReplyAwaiter {
-    BusReplyState* state;
+template <class Value>
+struct ReplyAwaiter {
+    ReplyState<Value>* state;
 
     bool await_ready() const noexcept { return state->done; }
     template <platform::detail::TaskPromise P>
@@ -54,23 +56,26 @@ struct BusReplyAwaiter {
         state->holder = self.promise().context->shared_from_this();
         return true;
     }
-    BusReply await_resume() const noexcept { return state->reply; }
+    Value await_resume() const noexcept { return state->reply; }
 };
 
-Task<BusReply> awaitReply(std::shared_ptr<BusReplyState> state) {
-    const BusReply reply = co_await BusReplyAwaiter{state.get()};
+template <class Value>
+Task<Value> awaitReply(std::shared_ptr<ReplyState<Value>> state) {
+    const Value reply = co_await ReplyAwaiter<Value>{state.get()};
     co_return reply;
 }
 
-// Asks the bus through `ask` and hands its reply to the awaiting task.
-template <class Ask>
-Task<BusReply> busReply(platform::ApplicationBus* bus, Ask ask) {
-    auto state = std::make_shared<BusReplyState>();
+// Asks the bus through `ask` and hands its reply to the awaiting task; without a bus the
+// answer is `none`.
+template <class Value, class Ask>
+Task<Value> busReply(platform::ApplicationBus* bus, Ask ask, Value none) {
+    auto state = std::make_shared<ReplyState<Value>>();
+    state->reply = none;
     if (!bus) {
         state->done = true;
         return awaitReply(std::move(state));
     }
-    ask(*bus, [state](BusReply reply) {
+    ask(*bus, [state](Value reply) {
         if (state->done) return;
         state->done = true;
         state->reply = reply;
@@ -89,7 +94,7 @@ Task<bool> showFolder(const FolderOpening& opening, std::string path) {
     const auto ask = [uri](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
         bus.showFolders({uri}, std::move(replied));
     };
-    Task<BusReply> asked = busReply(opening.bus, ask);
+    Task<BusReply> asked = busReply(opening.bus, ask, BusReply::refused);
     const BusReply reply = co_await std::move(asked);
     if (reply == BusReply::taken) co_return true;
     if (reply == BusReply::unanswered) co_return false;
@@ -98,16 +103,26 @@ Task<bool> showFolder(const FolderOpening& opening, std::string path) {
 
 }  // namespace
 
-Task<bool> openApplicationAgain(const FolderOpening& opening, std::string applicationPath) {
+Task<Reopened> openApplicationAgain(const FolderOpening& opening, std::string applicationPath) {
     // Named first, as above.
     const auto ask = [&applicationPath](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
         bus.activate(applicationPath, std::move(replied));
     };
-    Task<BusReply> asked = busReply(opening.bus, ask);
+    Task<BusReply> asked = busReply(opening.bus, ask, BusReply::refused);
     const BusReply reply = co_await std::move(asked);
-    if (reply == BusReply::taken) co_return true;
-    if (reply == BusReply::unanswered) co_return false;
-    co_return opening.workspace.openFiles({}, applicationPath);
+    if (reply == BusReply::taken) co_return Reopened::onTheBus;
+    if (reply == BusReply::unanswered) co_return Reopened::no;
+    co_return opening.workspace.openFiles({}, applicationPath) ? Reopened::byItsCommand : Reopened::no;
+}
+
+Task<std::optional<std::int32_t>> busNameOwner(const FolderOpening& opening, std::string applicationPath) {
+    const auto ask = [&applicationPath](platform::ApplicationBus& bus,
+                                        platform::ApplicationBus::OwnerReplied replied) {
+        bus.nameOwner(applicationPath, std::move(replied));
+    };
+    Task<std::optional<std::int32_t>> asked = busReply(opening.bus, ask, std::optional<std::int32_t>());
+    const std::optional<std::int32_t> owner = co_await std::move(asked);
+    co_return owner;
 }
 
 std::optional<std::string> expandedLocation(const std::string& location, const std::string& homeFolder) {
@@ -173,6 +188,7 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
     }
     const platform::RunningApplicationPtr previous = services.workspace.frontmostApplication();
     bool handed = false;
+    std::optional<std::int32_t> opened;
     if (location) {
         const auto path = expandedLocation(*location, opening.homeFolder);
         if (!path || !isFolder(opening.fileSystem, *path))
@@ -183,7 +199,13 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
         // The entry's program again: a single-instance application hands the start over to
         // its running instance, which comes forward.
         std::string entry = *bundle;
-        handed = co_await openApplicationAgain(opening, std::move(entry));
+        const Reopened reopened = co_await openApplicationAgain(opening, std::move(entry));
+        handed = reopened != Reopened::no;
+        // Started on the bus, the start went to whoever holds the name now.
+        if (reopened == Reopened::onTheBus) {
+            std::string named = *bundle;
+            opened = co_await busNameOwner(opening, std::move(named));
+        }
     }
     if (!handed) {
         log(ActivationLogMessage::recoveryFailed(application->pid(), -1));
@@ -191,9 +213,8 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
                                  : WindowActionResult::suppressed();
     }
     if (!stillCurrent()) co_return WindowActionResult::suppressed();
-    // The desktop does not say which process took the start; the one instance is the one.
-    if (application->isTerminated()) {
-        log(ActivationLogMessage::recoveryChangedInstance(application->pid(), 0));
+    if (application->isTerminated() || (opened && *opened != application->pid())) {
+        log(ActivationLogMessage::recoveryChangedInstance(application->pid(), opened.value_or(0)));
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
     }
     for (int check = 0; check < frontChecks; ++check) {
@@ -263,7 +284,7 @@ Task<WindowActionResult> NativeApplicationActivationBackend::reopen(std::optiona
         co_return opened;
     }
     std::string entry = *bundle;
-    const bool handed = co_await openApplicationAgain(*opening_, std::move(entry));
+    const bool handed = co_await openApplicationAgain(*opening_, std::move(entry)) != Reopened::no;
     if (!handed) {
         if (services_->log) services_->log(ActivationLogMessage::reopenFailed(-1));
         co_return WindowActionResult::failed(WindowActionFailure::rejected);

@@ -71,11 +71,16 @@ std::optional<std::string> expandedLocation(const std::string& location, const s
 // file manager does not reply in time.
 platform::Task<WindowActionResult> openFinder(const FolderOpening& opening, std::string location);
 
+// Which road a start took.
+enum class Reopened { no, onTheBus, byItsCommand };
+
 // Starts the application of a desktop entry again, as a launcher does: through its bus
 // name when the entry is started on the bus, else by its Exec line (also when nobody on
-// the bus takes the call). False when neither took it, or the bus call went unanswered
+// the bus takes the call). `no` when neither took it, or the bus call went unanswered
 // (running the Exec line then might start a second instance).
-platform::Task<bool> openApplicationAgain(const FolderOpening& opening, std::string applicationPath);
+platform::Task<Reopened> openApplicationAgain(const FolderOpening& opening, std::string applicationPath);
+// The process that holds the entry's bus name now; none without a bus or an owner.
+platform::Task<std::optional<std::int32_t>> busNameOwner(const FolderOpening& opening, std::string applicationPath);
 
 // The activation request and the recovery through the workspace.
 namespace RunningApplicationActivation {

@@ -71,6 +71,9 @@ public:
     virtual bool openTrash() = 0;
 
     virtual Application frontmostApplication() = 0;
+    // A process that runs the application at `path` though it has no window, which the
+    // running applications leave out; null when none does.
+    virtual Application processWithoutWindows(const std::string& path) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     // The process shows a sizeable ordinary window on screen: a launched application is up.
     virtual bool hasSizeableWindow(std::int32_t pid) = 0;

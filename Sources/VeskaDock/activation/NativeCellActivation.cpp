@@ -104,6 +104,10 @@ Task<LaunchOutcome> NativeCellActivation::launchApplication(std::string path) {
     }
 }
 
+NativeCellActivation::Application NativeCellActivation::processWithoutWindows(const std::string& path) {
+    return workspace_.processWithoutWindows(expanded(path));
+}
+
 bool NativeCellActivation::openFile(const std::string& path) {
     const std::string file = expanded(path);
     // An application entry opens by starting its application, never as a text file.

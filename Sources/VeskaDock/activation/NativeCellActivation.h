@@ -51,6 +51,7 @@ public:
     bool openTrash() override;
 
     Application frontmostApplication() override;
+    Application processWithoutWindows(const std::string& path) override;
     bool fileExists(const std::string& path) override;
     bool hasSizeableWindow(std::int32_t pid) override;
     std::string homeFolder() override { return home_; }

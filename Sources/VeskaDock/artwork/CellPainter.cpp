@@ -1,7 +1,6 @@
 #include "VeskaDock/artwork/CellPainter.h"
 
 #include <cmath>
-#include <map>
 #include <string>
 
 #include <QDate>
@@ -41,11 +40,12 @@ constexpr double symbolScale = 0.62;
 void paintPicture(QPainter& painter, const QRectF& box, const QImage& image, bool dark);
 
 // The stand-in for an item without a picture: its symbol, as the theme or we draw it.
-void paintSymbol(QPainter& painter, const QRectF& box, const std::string& symbol, bool dark) {
-    static std::map<std::string, QImage> drawn;
-    auto found = drawn.find(symbol);
-    if (found == drawn.end()) found = drawn.emplace(symbol, SymbolPictures::picture(symbol, 128)).first;
-    paintPicture(painter, box, found->second, dark);
+void paintSymbol(QPainter& painter, const QRectF& box, const FaceInputs& face) {
+    if (face.symbol)
+        paintPicture(painter, box, *face.symbol, face.dark);
+    else
+        paintPicture(painter, box, SymbolPictures::drawn(ItemArtwork::symbol(face.item), IconCache::symbolSide),
+                     face.dark);
 }
 
 void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
@@ -132,7 +132,7 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
     } else if (face.artwork) {
         paintPicture(painter, box, *face.artwork, face.dark);
     } else {
-        paintSymbol(painter, box, ItemArtwork::symbol(item), face.dark);
+        paintSymbol(painter, box, face);
     }
     painter.setOpacity(1);
     if (face.badge && item.kind == ItemKind::app)

@@ -26,6 +26,7 @@ struct FaceInputs {
     bool dark = false;
     bool ejecting = false;
     Picture artwork{};  // the resolved picture; none: the item's symbol
+    Picture symbol{};   // that symbol's picture from the cache; none: our own drawing of it
     // A minimized window's tile: the window's bounds, its picture (none: the outline) and
     // its application's icon.
     std::optional<zavorovu::Rect> minimizedWindow{};

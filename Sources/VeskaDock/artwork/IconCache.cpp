@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
@@ -219,14 +220,23 @@ Picture IconCache::fileManager(int artworkPixels) {
     return loaded;
 }
 
-Picture IconCache::trash(bool full) {
-    const std::string key = full ? "trash:full" : "trash:empty";
+Picture IconCache::trash(bool full, int pixels) {
+    const int side = ApplicationArtwork::side(pixels);
+    const std::string key = std::string(full ? "trash:full:" : "trash:empty:") + std::to_string(side);
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    Picture loaded = loadThemed(icons_.trash(full), 512,
+    Picture loaded = loadThemed(icons_.trash(full), side,
                                 full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash);
     if (!loaded) return nullptr;
     store(key, loaded);
     return loaded;
+}
+
+Picture IconCache::symbol(const std::string& symbol) {
+    const std::string key = "symbol:" + symbol;
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    auto picture = std::make_shared<const QImage>(SymbolPictures::picture(icons_, symbol, symbolSide));
+    store(key, picture);
+    return picture;
 }
 
 Picture IconCache::linkImage(const std::string& path) {

@@ -67,6 +67,7 @@ public:
     // A file that could not be read is tried again only after this long.
     static constexpr double failureLifetime = 5;
     static constexpr int linkSide = 256;
+    static constexpr int symbolSide = 128;
 
     // `queue` runs preparations, decoding and listings; without a preparer the cache
     // squares application pictures on that queue; without a lister a stack lists nothing.
@@ -82,8 +83,12 @@ public:
     Picture linkImage(const std::string& path);
     Picture folder(const std::string& path, const std::optional<std::string>& tint);
     Picture stack(const zavorovu::DockItem& item);
-    Picture trash(bool full);
+    // The Trash drawn at `pixels` a side (512 at most), the size it is shown at.
+    Picture trash(bool full, int pixels = 512);
     Picture fileManager(int artworkPixels);
+    // The picture of a symbol of the configuration ("folder.fill"), as the icon theme
+    // draws it, else as we do; never none.
+    Picture symbol(const std::string& symbol);
 
     // The key under which changes of an item's artwork are announced, or none.
     static std::optional<std::string> artworkKey(const zavorovu::DockItem& item);

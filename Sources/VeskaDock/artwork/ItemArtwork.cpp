@@ -39,8 +39,8 @@ Picture image(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, 
         if (item.target.empty()) return nullptr;
         return cache.folder(item.target, zavorovu::ItemOptions::folderTint(item.options));
     }
-    if (item.kind == ItemKind::trash) return cache.trash(trashFull);
     const int size = backingScale ? applicationPixels(style, *backingScale) : 512;
+    if (item.kind == ItemKind::trash) return cache.trash(trashFull, size);
     switch (item.kind) {
         case ItemKind::app:
         case ItemKind::file:
@@ -66,5 +66,7 @@ std::string symbol(const zavorovu::DockItem& item) {
         return own->second;
     return std::string(zavorovu::symbol(item.kind));
 }
+
+Picture symbolImage(const zavorovu::DockItem& item, IconCache& cache) { return cache.symbol(symbol(item)); }
 
 }  // namespace veskadock::ItemArtwork

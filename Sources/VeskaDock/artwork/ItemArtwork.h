@@ -29,5 +29,7 @@ Picture editDragImage(const zavorovu::DockItem& item, const zavorovu::DockStyle&
 
 // The symbol drawn when there is no picture: the item's own choice, else its kind's.
 std::string symbol(const zavorovu::DockItem& item);
+// That symbol's picture, kept by the cache, so that it goes with the cache's other pictures.
+Picture symbolImage(const zavorovu::DockItem& item, IconCache& cache);
 
 }  // namespace veskadock::ItemArtwork

@@ -1,6 +1,5 @@
 #include "VeskaDock/artwork/SymbolPictures.h"
 
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,13 +44,13 @@ std::vector<std::string> themeNames(std::string_view symbol) {
     return {};
 }
 
-QImage picture(std::string_view symbol, int pixels) {
+QImage picture(const platform::IconProvider& icons, std::string_view symbol, int pixels) {
     for (const std::string& name : themeNames(symbol)) {
-        const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
-        if (icon.isNull()) continue;
-        QImage image = icon.pixmap(pixels, pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage image = icons.renderThemed(name, pixels);
         if (image.isNull()) continue;
-        if (name.ends_with("-symbolic")) platform::markSymbolic(image);
+        const bool symbolic = platform::isSymbolic(image) || name.ends_with("-symbolic");
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (symbolic) platform::markSymbolic(image);
         return image;
     }
     return drawn(symbol, pixels);

@@ -438,14 +438,31 @@ void DockCellActions::perform(const CellAction& action, const CellTarget& target
     }
 }
 
-void DockCellActions::click(CellClickFacts facts, const CellTarget& target) {
+RunningApplicationPtr DockCellActions::withoutWindows(const CellTarget& target) const {
+    const auto& s = shared_;
+    if (s->backgroundTest || target.item.kind != ItemKind::app || target.item.target.empty()) return nullptr;
+    return s->service.processWithoutWindows(target.item.target);
+}
+
+void DockCellActions::click(CellClickFacts facts, const CellTarget& clicked) {
     const auto& s = shared_;
     s->log(clickLogLine(facts.item.kind, facts.arranging, facts.modifiers));
+    CellTarget target = clicked;
+    CellOutcome outcome = decideClick(facts);
+    // The running applications are those with windows: one that runs without any is
+    // opened again, as a running application is, not started a second time.
+    if (outcome.kind == Kind::launch && !facts.instanceBound)
+        if (RunningApplicationPtr running = withoutWindows(target)) {
+            target.application = std::move(running);
+            facts.applicationRunning = true;
+            facts.applicationActive = false;
+            facts.hasVisibleWindows = false;
+        }
     const auto bundle = target.application ? target.application->bundlePath() : std::nullopt;
     const std::string revealPath = bundle ? *bundle : facts.item.target;
     if (facts.modifiers.contains(Modifier::command))
         facts.revealPathExists = !revealPath.empty() && s->service.fileExists(revealPath);
-    const CellOutcome outcome = decideClick(facts);
+    outcome = decideClick(facts);
     if (outcome.kind == Kind::plan && target.application)
         s->log(ActivationLogMessage::applicationClick(target.application->pid(), outcome.plan.text()));
     if (outcome.kind == Kind::launch && outcome.endedInstance)
@@ -501,7 +518,15 @@ void DockCellActions::openFromContextMenu(ContextOpen decision, const CellTarget
             performWindowAction(activation(target.application, std::move(request)));
             return;
         }
-        case ContextOpen::launch: launchOnClickedDisplay(target, nullptr, false); return;
+        case ContextOpen::launch:
+            if (RunningApplicationPtr running = withoutWindows(target)) {
+                CellTarget reopened = target;
+                reopened.application = std::move(running);
+                openFromContextMenu(ContextOpen::activate, reopened, std::move(click), std::move(probe));
+                return;
+            }
+            launchOnClickedDisplay(target, nullptr, false);
+            return;
     }
 }
 

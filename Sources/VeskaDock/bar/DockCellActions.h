@@ -203,6 +203,9 @@ public:
     const Hooks& hooks() const;
 
 private:
+    // The process of a clicked application item that runs without a window, or null.
+    platform::RunningApplicationPtr withoutWindows(const CellTarget& target) const;
+
     friend struct CellActionTasks;
     struct Shared;
     std::shared_ptr<Shared> shared_;

@@ -87,7 +87,7 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
     }
     sourceFrame_ = hooks_.sourceFrame ? hooks_.sourceFrame() : std::nullopt;
     point_ = hooks_.pointer ? hooks_.pointer() : zavorovu::Point{};
-    lastMove_.reset();
+    seenMoving_ = false;
     store_.editing().setDirectDragRunning(true);
     const Start start{zavorovu::InternalDragPayload::item(item_),
                       DockEditDragPayload{store_.editing().dockEditRevision(), dock, item_}, entry.id};
@@ -125,7 +125,7 @@ bool DockDirectDrag::isRemoval(zavorovu::Point point) const {
 void DockDirectDrag::moved(zavorovu::Point point) {
     if (!session_) return;
     point_ = point;
-    lastMove_ = point;
+    seenMoving_ = true;
     strip_.moveDragPreview(point);
     // The explicit session's drags go by where they are let go; only quiet ones arm.
     if (!session_->quiet || cancelled_) return;

@@ -109,7 +109,7 @@ public:
     void end(Outcome outcome, zavorovu::Point point);
 
     // Where the drag was last seen moving; none before its first move.
-    const std::optional<zavorovu::Point>& lastMove() const { return lastMove_; }
+    std::optional<zavorovu::Point> lastMove() const { return seenMoving_ ? std::optional(point_) : std::nullopt; }
 
     bool running() const { return session_.has_value(); }
     const std::optional<DockEditSession>& session() const { return session_; }
@@ -139,7 +139,8 @@ private:
     std::optional<zavorovu::Rect> sourceFrame_;
     zavorovu::Edge edge_ = zavorovu::Edge::bottom;
     zavorovu::Point point_;
-    std::optional<zavorovu::Point> lastMove_;
+    // `point_` is where a move put it, not only where the drag began.
+    bool seenMoving_ = false;
     bool removing_ = false;
     bool cancelled_ = false;
     platform::ScopedCancellable frames_;

@@ -2,12 +2,7 @@
 
 #include <sys/resource.h>
 
-#include <memory>
-
-#include <QDBusConnection>
-
 #include "Platform/Scheduler.h"
-#include "Platform/linux/PowerProfileWatch.h"
 #include "Platform/linux/ProcessUsage.h"
 
 namespace veskadock {
@@ -49,16 +44,10 @@ double nativeProcessCpuSeconds() {
            static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::function<std::optional<zavorovu::ProcessPerformanceSample>()> nativeProcessPerformance(
-    std::function<double()> date) {
-    // The profile is followed from the first sample on, so no sample waits on the bus.
-    return [date = std::move(date), profile = std::shared_ptr<platform::x11::PowerProfileWatch>()]() mutable
-           -> std::optional<zavorovu::ProcessPerformanceSample> {
-        if (!profile) profile = std::make_shared<platform::x11::PowerProfileWatch>(QDBusConnection::systemBus());
-        auto sample = platform::x11::readOwnProcessUsage(date());
-        if (sample) sample->lowPowerMode = profile->powerSaver();
-        return sample;
-    };
+std::optional<zavorovu::ProcessPerformanceSample> nativeProcessSample(double date, bool lowPowerMode) {
+    auto sample = platform::x11::readOwnProcessUsage(date);
+    if (sample) sample->lowPowerMode = lowPowerMode;
+    return sample;
 }
 
 }  // namespace veskadock

@@ -48,9 +48,8 @@ private:
     platform::ScopedCancellable timer_;
 };
 
-// This machine's reading of its own process, with the power profile's low-power state.
-std::function<std::optional<zavorovu::ProcessPerformanceSample>()> nativeProcessPerformance(
-    std::function<double()> date);
+// This machine's reading of its own process at `date`, in the low-power state given.
+std::optional<zavorovu::ProcessPerformanceSample> nativeProcessSample(double date, bool lowPowerMode);
 // This process's CPU seconds so far, user and system.
 double nativeProcessCpuSeconds();
 

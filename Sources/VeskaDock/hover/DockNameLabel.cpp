@@ -93,11 +93,11 @@ public:
     // The bubble at `local` in the window (y up from its bottom-left corner).
     void present(const DockNameBubble& next, const zavorovu::Rect& local, bool composited, bool blurred) {
         if (composited && !testAttribute(Qt::WA_TranslucentBackground)) setAttribute(Qt::WA_TranslucentBackground);
-        const bool changed =
-            !(label == next) || local_ != local || composited_ != composited || blurred_ != blurred;
+        const bool changed = !(label == next) || local_ != local || composited_ != composited || blurred_ != blurred;
         const QRect before = bubbleBounds();
         composited_ = composited;
         blurred_ = blurred;
+        if (!(label == next)) shape_ = flipped(outline(next), next.frame.h);
         label = next;
         local_ = local;
         if (windowTitle() != QString::fromStdString(label.name)) setWindowTitle(QString::fromStdString(label.name));
@@ -114,7 +114,7 @@ public:
     }
 
     // The bubble's outline in the window, as drawn.
-    QPainterPath drawnOutline() const { return flipped(outline(label)).translated(offset()); }
+    QPainterPath drawnOutline() const { return shape_.translated(offset()); }
 
     DockNameBubble label;
 
@@ -128,7 +128,7 @@ protected:
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         painter.translate(offset());
-        const QPainterPath shape = flipped(outline(label));
+        const QPainterPath& shape = shape_;
         QColor fill(34, 34, 38);
         if (composited_) fill.setAlphaF(static_cast<float>(DockSurface::legibleAlpha(228 / 255.0, blurred_)));
         painter.fillPath(shape, fill);
@@ -161,9 +161,7 @@ private:
     QPointF offset() const { return QPointF(local_.x, height() - local_.maxY()); }
 
     // The pixels the bubble touches, its outline's stroke included.
-    QRect bubbleBounds() const {
-        return flipped(outline(label)).translated(offset()).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
-    }
+    QRect bubbleBounds() const { return drawnOutline().boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2); }
 
     void reshape() {
         if (composited_) return clearMask();
@@ -172,13 +170,16 @@ private:
         setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
     }
 
-    QPainterPath flipped(const QPainterPath& path) const {
+    static QPainterPath flipped(const QPainterPath& path, double height) {
         QTransform flip;
-        flip.translate(0, label.frame.h);
+        flip.translate(0, height);
         flip.scale(1, -1);
         return flip.map(path);
     }
 
+    // The label's outline, y down in the bubble; made once for each label, not for each
+    // move, paint and blur request.
+    QPainterPath shape_;
     bool composited_ = false;
     bool blurred_ = false;
     zavorovu::Rect local_{};

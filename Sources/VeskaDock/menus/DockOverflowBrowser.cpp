@@ -310,9 +310,11 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
         face.style = dock->style;
         face.size = QSizeF(side, side);
         face.dark = look.dark;
-        if (services_.icons)
+        if (services_.icons) {
             face.artwork = ItemArtwork::image(entry.item, dock->style, scale, *services_.icons,
                                               CellPainter::trashFull(entry.item, trashFull));
+            if (!face.artwork) face.symbol = ItemArtwork::symbolImage(entry.item, *services_.icons);
+        }
         CellPainter::paintFace(painter, QRectF(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side),
                                face);
         if (dropsHere(i)) {
@@ -330,7 +332,8 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
         }
         painter.setFont(caption);
         painter.setPen(colours.primary);
-        const QString name = QString::fromStdString(CellPainter::presentedName(entry.item, bar_->services().fileManagerName));
+        const QString name =
+            QString::fromStdString(CellPainter::presentedName(entry.item, bar_->services().fileManagerName));
         painter.drawText(QRectF(padding + r.x, top + cellSide + 6, r.w, nameHeight),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          metrics.elidedText(name, Qt::ElideRight, r.w * 2 - 8));

@@ -28,16 +28,34 @@ std::optional<Rect> rectFrom(const json& value) {
     return Rect{parts[0], parts[1], parts[2], parts[3]};
 }
 
+// Absent: not maximized; anything but two flags: a damaged entry.
+std::optional<std::optional<platform::ReservableWindows::Maximized>> maximizedFrom(const json& window) {
+    const auto found = window.find("maximized");
+    if (found == window.end()) return std::optional<platform::ReservableWindows::Maximized>();
+    if (!found->is_object()) return std::nullopt;
+    const auto vertically = found->find("vertically");
+    const auto horizontally = found->find("horizontally");
+    if (vertically == found->end() || !vertically->is_boolean() || horizontally == found->end() ||
+        !horizontally->is_boolean())
+        return std::nullopt;
+    return platform::ReservableWindows::Maximized{vertically->get<bool>(), horizontally->get<bool>()};
+}
+
 }  // namespace
 
 std::string ReservationRecovery::encode(const std::vector<Entry>& entries) {
     json windows = json::array();
-    for (const Entry& entry : entries)
-        windows.push_back({{"id", entry.id},
-                           {"pid", entry.owner.pid},
-                           {"started", entry.owner.started},
-                           {"original", rect(entry.original)},
-                           {"adjusted", rect(entry.adjusted)}});
+    for (const Entry& entry : entries) {
+        json window{{"id", entry.id},
+                    {"pid", entry.owner.pid},
+                    {"started", entry.owner.started},
+                    {"original", rect(entry.original)},
+                    {"adjusted", rect(entry.adjusted)}};
+        if (entry.maximized)
+            window["maximized"] = {{"vertically", entry.maximized->vertically},
+                                   {"horizontally", entry.maximized->horizontally}};
+        windows.push_back(std::move(window));
+    }
     return json{{"windows", windows}}.dump(2) + "\n";
 }
 
@@ -57,9 +75,13 @@ std::vector<ReservationRecovery::Entry> ReservationRecovery::decode(std::string_
             continue;
         const auto original = rectFrom(window.value("original", json()));
         const auto adjusted = rectFrom(window.value("adjusted", json()));
-        if (!original || !adjusted) continue;
-        entries.push_back(
-            {id->get<std::string>(), {pid->get<std::int32_t>(), started->get<std::uint64_t>()}, *original, *adjusted});
+        const auto maximized = maximizedFrom(window);
+        if (!original || !adjusted || !maximized) continue;
+        entries.push_back({id->get<std::string>(),
+                           {pid->get<std::int32_t>(), started->get<std::uint64_t>()},
+                           *original,
+                           *adjusted,
+                           *maximized});
     }
     return entries;
 }
@@ -71,7 +93,8 @@ ReservationRecovery::ReservationRecovery(const zavorovu::StorageFiles& files, co
 void ReservationRecovery::write(const std::map<std::string, WindowReservation::Recorded>& recorded) {
     std::vector<Entry> entries;
     for (const auto& [id, frames] : recorded)
-        if (const auto owner = windows_.owner(id)) entries.push_back({id, *owner, frames.original, frames.adjusted});
+        if (const auto owner = windows_.owner(id))
+            entries.push_back({id, *owner, frames.original, frames.adjusted, windows_.maximized(id)});
     try {
         if (entries.empty()) {
             if (std::exchange(written_, false)) files_.removeIgnoringErrors(path_);
@@ -98,6 +121,11 @@ std::size_t ReservationRecovery::restore() {
         if (windows_.owner(entry.id) != entry.owner) continue;
         const auto frame = windows_.frame(entry.id);
         if (!frame || !zavorovu::DockWorkArea::approximatelyEqual(*frame, entry.adjusted, tolerance)) continue;
+        // One that stood maximized stands so again: the window manager gives it its frame.
+        if (entry.maximized) {
+            if (windows_.maximize(entry.id, *entry.maximized)) ++restored;
+            continue;
+        }
         const bool sized = windows_.apply(entry.id, platform::ReservableWindows::Attribute::size, entry.original);
         const bool placed = windows_.apply(entry.id, platform::ReservableWindows::Attribute::position, entry.original);
         if (sized && placed) ++restored;

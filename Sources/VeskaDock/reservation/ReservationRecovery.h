@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@ namespace veskadock {
 
 // The frames the reservation must give back, on disk while it holds any, so that a crash
 // does not leave other applications' windows shrunk: at the next launch each window still
-// of the same process and still at the frame written gets its own frame back.
+// of the same process and still at the frame written gets its own frame back, or is
+// maximized again where it stood maximized.
 class ReservationRecovery {
 public:
     static constexpr std::string_view recordName = "reservation-recovery.json";
@@ -26,6 +28,7 @@ public:
         platform::WindowOwner owner;
         zavorovu::Rect original;
         zavorovu::Rect adjusted;
+        std::optional<platform::ReservableWindows::Maximized> maximized{};
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 

@@ -22,6 +22,7 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
+#include "Platform/linux/LargeBlocks.h"
 #include "Platform/linux/LatinFont.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/X11DragSources.h"
@@ -145,6 +146,7 @@ int runApplication(int argc, char** argv) {
         writeTo(STDOUT_FILENO, versionLine(platform::Bundle::ofRunningExecutable().get()));
         return 0;
     }
+    platform::x11::returnLargeBlocksWhenFreed();
     const ExecutionMode mode(launch);
     // A test run that shows nothing needs no display server at all; the platform plugin
     // would otherwise abort the process before any of our code runs.

@@ -1,5 +1,8 @@
 #include "VeskaDock/shell/DiagnosticParts.h"
 
+#include <QDBusConnection>
+
+#include "Platform/linux/PowerProfileWatch.h"
 #include "VeskaDock/diagnostics/ActivationLog.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/store/DockStore.h"
@@ -19,12 +22,25 @@ std::shared_ptr<EventTrailPart> makeEventTrail(DockStore& store, platform::Sched
     return trail;
 }
 
+PerformancePart::PerformancePart(platform::Scheduler& scheduler, bool allowed, std::function<double()> date)
+    : allowed_(allowed),
+      recorder_(std::make_unique<ProcessPerformanceRecorder>(
+          scheduler, allowed, [this, date] { return nativeProcessSample(date(), profile_ && profile_->powerSaver()); },
+          date, nativeProcessCpuSeconds)) {}
+
+PerformancePart::~PerformancePart() = default;
+
+void PerformancePart::start() {
+    // Followed from the first sample on, so that no sample waits on the bus.
+    if (allowed_ && !profile_)
+        profile_ = std::make_unique<platform::x11::PowerProfileWatch>(QDBusConnection::systemBus());
+    recorder_->start();
+}
+
 std::shared_ptr<PerformancePart> makePerformanceSampler(DockStore& store, platform::Scheduler& scheduler,
                                                         bool backgroundTest) {
-    auto date = [clock = &store.clock()] { return clock->now(); };
-    return std::make_shared<PerformancePart>(
-        std::make_unique<ProcessPerformanceRecorder>(scheduler, !backgroundTest, nativeProcessPerformance(date), date,
-                                                     nativeProcessCpuSeconds));
+    return std::make_shared<PerformancePart>(scheduler, !backgroundTest,
+                                             [clock = &store.clock()] { return clock->now(); });
 }
 
 }  // namespace veskadock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +12,10 @@
 
 namespace platform {
 class Scheduler;
+namespace x11 {
+class PowerProfileWatch;
 }
+}  // namespace platform
 
 namespace veskadock {
 
@@ -34,15 +38,20 @@ private:
     zavorovu::DiagnosticTrail trail_;
 };
 
-// The coordinator's performance sampler: the process sampled every 5 s while the Docks run.
+// The coordinator's performance sampler: the process sampled every 5 s while the Docks
+// run, its power profile followed from the first start on (the watch asks the system bus,
+// which a background test, never sampled, does not reach).
 class PerformancePart final : public DockPerformanceSampler {
 public:
-    explicit PerformancePart(std::unique_ptr<ProcessPerformanceRecorder> recorder) : recorder_(std::move(recorder)) {}
-    void start() override { recorder_->start(); }
+    PerformancePart(platform::Scheduler& scheduler, bool allowed, std::function<double()> date);
+    ~PerformancePart() override;
+    void start() override;
     void stop() override { recorder_->stop(); }
     const ProcessPerformanceRecorder& recorder() const { return *recorder_; }
 
 private:
+    bool allowed_;
+    std::unique_ptr<platform::x11::PowerProfileWatch> profile_;
     std::unique_ptr<ProcessPerformanceRecorder> recorder_;
 };
 

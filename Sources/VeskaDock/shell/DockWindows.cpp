@@ -336,7 +336,7 @@ public:
             case zavorovu::ItemKind::folderStack: picture = cache.stack(item); break;
             case zavorovu::ItemKind::link: picture = cache.linkImage(item.target); break;
             case zavorovu::ItemKind::finder: picture = cache.fileManager(pixels); break;
-            case zavorovu::ItemKind::trash: picture = cache.trash(false); break;
+            case zavorovu::ItemKind::trash: picture = cache.trash(false, pixels); break;
             default: break;
         }
         return picture ? *picture : QImage();

@@ -33,6 +33,9 @@ struct VisualKey {
     bool dark = false;
     double layoutScale = 1;
     const void* artwork = nullptr;
+    // Held, not only pointed at: a picture the cache let go of cannot come back at the same
+    // address and pass for the one this face shows.
+    std::shared_ptr<const void> symbol;
     std::optional<std::string> badge;
     bool dimmed = false;
     std::optional<std::string> stamp;

@@ -38,6 +38,7 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         face.now = context.now;
         face.artwork = ItemArtwork::image(item, context.style, context.screenScale.value_or(2), cache_,
                                           CellPainter::trashFull(item, context.trashFull));
+        if (!face.artwork) face.symbol = ItemArtwork::symbolImage(item, cache_);
         if (const auto& window = cell->entry.minimizedWindow) {
             face.minimizedWindow = window->bounds;
             face.thumbnail = context.thumbnail ? context.thumbnail(*cell) : nullptr;
@@ -52,6 +53,7 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         key.dark = context.dark;
         key.layoutScale = context.layoutScale;
         key.artwork = face.artwork.get();
+        key.symbol = face.symbol;
         key.badge = presentation.badge;
         key.dimmed = presentation.dimmed;
         key.stamp = stamp;

@@ -112,5 +112,35 @@ TEST_F(ApplicationRecoveryTest, AThirdApplicationInFrontSuppressesTheRecovery) {
     EXPECT_EQ(urls.front().argument, "file://" + (home / "Projects").string());
 }
 
+// A start over the bus goes to whoever holds the entry's name: when that is another
+// process, the recovery names it and fails, since the clicked instance did not come.
+TEST_F(ApplicationRecoveryTest, AStartTakenOnTheBusByAnotherProcessNamesIt) {
+    using Script = platform::sim::SimApplicationBus::Script;
+    const auto terminal = desktop.launch(app("Terminal"));
+    const auto editor = desktop.launch(app("Editor"));
+    desktop.activate(terminal);
+    const std::string entry = *app("Editor").bundlePath;
+    desktop.applicationBus().scriptApplication(entry, Script{platform::ApplicationBus::Reply::taken});
+
+    desktop.applicationBus().scriptOwner(entry, {editor->pid() + 100});
+    const std::size_t started = desktop.calls().callsTo("Workspace", "openFiles").size();
+    EXPECT_EQ(recover(editor, std::nullopt), WindowActionResult::failed(WindowActionFailure::targetUnavailable));
+    EXPECT_EQ(lines, std::vector<std::string>{"activate-recovery changed instance pid=" +
+                                              std::to_string(editor->pid()) +
+                                              " opened=" + std::to_string(editor->pid() + 100)});
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), started) << "nothing else started";
+
+    // Held by the clicked instance itself, the recovery waits for it to come forward.
+    desktop.applicationBus().scriptOwner(entry, {editor->pid()});
+    lines.clear();
+    std::optional<WindowActionResult> out;
+    platform::start(scheduler, collect(RunningApplicationActivation::recover(*windows->windows(), *windows->folders(),
+                                                                             editor, std::nullopt, [] { return true; }),
+                                       out));
+    scheduler.advance(1);
+    EXPECT_EQ(out, WindowActionResult::failed(WindowActionFailure::rejected));
+    EXPECT_EQ(lines, std::vector<std::string>{"activate-recovery not frontmost pid=" + std::to_string(editor->pid())});
+}
+
 }  // namespace
 }  // namespace veskadock

@@ -93,6 +93,24 @@ TEST(ItemArtworkResolution, StackModeShowsTheFolderUntilItsPictureArrives) {
     EXPECT_NE(ItemArtwork::image(stack, style, 2, *fixture.cache, false), first);
 }
 
+// The Trash is drawn at the size its face needs on that screen, full or empty, and at
+// the largest size where no screen is given.
+TEST(ItemArtworkResolution, TheTrashIsDrawnAtTheSizeItIsShownAt) {
+    CacheFixture fixture;
+    zavorovu::DockStyle style;
+    const auto trash = item(ItemKind::trash);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        const Picture shown = ItemArtwork::image(trash, style, 2, *fixture.cache, full);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->width(), ItemArtwork::applicationPixels(style, 2));
+        const Picture largest = ItemArtwork::image(trash, style, std::nullopt, *fixture.cache, full);
+        ASSERT_TRUE(largest);
+        EXPECT_EQ(largest->width(), 512);
+        EXPECT_EQ(ItemArtwork::image(trash, style, 2, *fixture.cache, full), shown) << "kept per size";
+    }
+}
+
 // Every symbol the items use (the view draws it where an item has no picture, as for the
 // Downloads stack) has a theme counterpart and a drawing of our own, which
 // takes the colour of the text around it.

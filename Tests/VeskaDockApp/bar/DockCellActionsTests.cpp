@@ -91,6 +91,9 @@ public:
         return true;
     }
     Application frontmostApplication() override { return frontmost; }
+    Application processWithoutWindows(const std::string& path) override {
+        return withoutWindows && withoutWindows->bundlePath() == path ? withoutWindows : nullptr;
+    }
     bool fileExists(const std::string& path) override { return files.contains(path); }
     bool hasSizeableWindow(std::int32_t pid) override {
         ++windowLooks;
@@ -109,6 +112,8 @@ public:
     bool activationMakesActive = true;
     double activationTakes = 0;
     Application frontmost;
+    // The process that runs an application without a window.
+    Application withoutWindows;
     Application launched;
     std::optional<int> launchError;
     double launchTakes = 0;
@@ -129,7 +134,8 @@ protected:
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.beginBounce = [this](const std::string& path) { bouncing.insert(path); };
         hooks.endBounce = [this](const std::string& path) { bouncing.erase(path); };
-        hooks.openStack = [this](const zavorovu::DockItem& item) -> Task<WindowActionResult> {
+        // A copy: the task runs after the click returned.
+        hooks.openStack = [this](zavorovu::DockItem item) -> Task<WindowActionResult> {
             stacksOpened.push_back(item.target);
             co_return stackResult;
         };
@@ -889,6 +895,31 @@ TEST_F(DockCellActionsTest, TheContextMenusOpenCommandCarriesItsDecisionOut) {
                                                        "activate 5 location=- move=1 preserve=0 recovery=1 "
                                                        "display=DISPLAY-2"}));
     EXPECT_EQ(clicks, 1);
+}
+
+// An application whose process runs without a window is opened again as a running one is,
+// by a click and by the context menu's Open alike: never started a second time.
+TEST_F(DockCellActionsTest, AnApplicationRunningWithoutAWindowIsActivatedNotLaunchedAgain) {
+    service.files = {"/apps/editor.desktop"};
+    service.withoutWindows = running;
+    CellClickFacts facts;
+    facts.item = item(ItemKind::app, "/apps/editor.desktop");
+    facts.bringToClickedDisplay = true;
+    actions->click(facts, targetFor(facts.item));
+    actions->openFromContextMenu(ContextOpen::launch, targetFor(facts.item), [] {});
+    scheduler.runPending();
+    const std::string activation = "activate 5 location=- move=1 preserve=0 recovery=1 display=DISPLAY-2";
+    EXPECT_EQ(service.calls, (std::vector<std::string>{activation, activation}));
+    EXPECT_TRUE(bouncing.empty()) << "nothing launches";
+    EXPECT_TRUE(logged("application-click pid=5")) << ::testing::PrintToString(logs);
+
+    // Gone again, it is launched.
+    service.withoutWindows = nullptr;
+    service.calls.clear();
+    bring = false;
+    facts.bringToClickedDisplay = false;
+    actions->click(facts, targetFor(facts.item));
+    EXPECT_EQ(service.calls, std::vector<std::string>{"openFile /apps/editor.desktop"});
 }
 
 TEST_F(DockCellActionsTest, OpenPathTellsAboutAMissingOrRefusedFile) {

@@ -382,8 +382,13 @@ TEST_F(WindowReservationTest, ARecordWrittenBeforeTheFirstWriteGivesTheFramesBac
         seen.push_back(std::to_string(recorded.size()) + " " + (frame("1") == zoomed ? "before" : "after"));
         recovery.write(recorded);
     };
-    windows.windows = {{"1", {zoomed}}, {"2", {Rect{1000, 0, 400, 900}}}, {"3", {Rect{0, 0, 1440, 900}}}};
+    windows.windows = {{"1", {zoomed}},
+                       {"2", {Rect{1000, 0, 400, 900}}},
+                       {"3", {Rect{0, 0, 1440, 900}}},
+                       {"4", {Rect{0, 0, 1440, 900}}}};
     windows.find("2")->owner = {7, 70};
+    windows.find("4")->owner = {8, 80};
+    windows.find("4")->maximized = platform::ReservableWindows::Maximized{true, false};
     engine.update(bottomDock, std::nullopt);
     settle();
     ASSERT_FALSE(seen.empty());
@@ -394,11 +399,21 @@ TEST_F(WindowReservationTest, ARecordWrittenBeforeTheFirstWriteGivesTheFramesBac
     // the user since, one belongs to a new run under the same pid.
     frame("3") = Rect{20, 20, 600, 400};
     windows.find("2")->owner = {7, 71};
+    // The maximized one stood so: it is maximized again, not merely given its size.
+    windows.find("4")->maximized.reset();
+    const std::size_t appliedBefore = applies();
     ReservationRecovery next(files, folder.path().toStdString(), windows);
-    EXPECT_EQ(next.restore(), 1u);
+    EXPECT_EQ(next.restore(), 2u);
     EXPECT_EQ(frame("1"), zoomed);
     EXPECT_EQ(frame("2"), (Rect{1000, 0, 400, 828}));
     EXPECT_EQ(frame("3"), (Rect{20, 20, 600, 400}));
+    EXPECT_EQ(windows.find("4")->maximized, (platform::ReservableWindows::Maximized{true, false}));
+    const auto maximizes = log.callsTo("ReservableWindows", "maximize");
+    ASSERT_EQ(maximizes.size(), 1u);
+    EXPECT_EQ(maximizes.front().argument, "4 vertically");
+    const auto applied = log.callsTo("ReservableWindows", "apply");
+    for (std::size_t index = appliedBefore; index < applied.size(); ++index)
+        EXPECT_NE(applied[index].argument.rfind("4 ", 0), 0u) << "no frame written to it: " << applied[index].argument;
     EXPECT_FALSE(std::filesystem::exists(next.path()));
 
     // Given back in a clean run: the record goes with the last window.
@@ -413,6 +428,14 @@ TEST_F(WindowReservationTest, ARecordWrittenBeforeTheFirstWriteGivesTheFramesBac
     EXPECT_FALSE(std::filesystem::exists(recovery.path()));
     EXPECT_EQ(ReservationRecovery::decode("{\"windows\": [{\"id\": 1}]} "), std::vector<ReservationRecovery::Entry>{});
     EXPECT_EQ(ReservationRecovery::decode("not json"), std::vector<ReservationRecovery::Entry>{});
+    const ReservationRecovery::Entry maximized{
+        "9", {3, 30}, Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 828}, platform::ReservableWindows::Maximized{true, true}};
+    EXPECT_EQ(ReservationRecovery::decode(ReservationRecovery::encode({maximized})),
+              std::vector<ReservationRecovery::Entry>{maximized});
+    EXPECT_EQ(ReservationRecovery::decode("{\"windows\": [{\"id\": \"9\", \"pid\": 3, \"started\": 30, \"original\": "
+                                          "[0, 0, 9, 9], \"adjusted\": [0, 0, 9, 8], \"maximized\": true}]}"),
+              std::vector<ReservationRecovery::Entry>{})
+        << "a damaged state is no entry";
 }
 
 }  // namespace

@@ -131,3 +131,30 @@ TEST(StripVisualPasses, AMinimizedWindowsTileIsDrawnAgainWhenItsPictureArrives) 
 
 }  // namespace
 }  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+// An item without a picture shows its symbol as the icon theme draws it; once the theme
+// changed and the cache let go of its pictures, the next pass draws the new one.
+TEST(StripVisualPasses, ASymbolIsDrawnAgainAfterAThemeChange) {
+    PassFixture f;
+    f.cells = {cellFor(ItemKind::link, "https://example.org/")};
+    const auto centre = [&f] {
+        const QImage& image = *StripVisuals::faceImage(*f.cells[0]);
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    f.cache.icons.setColor("emblem-symbolic-link", Qt::red);
+    ASSERT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    EXPECT_FALSE(f.pass.run(f.cells, f.context, false));
+
+    f.cache.icons.setColor("emblem-symbolic-link", Qt::blue);
+    f.cache.cache->clear();
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(centre(), QColor(Qt::blue));
+    EXPECT_EQ(f.pass.renders(), 2);
+}
+
+}  // namespace
+}  // namespace veskadock
