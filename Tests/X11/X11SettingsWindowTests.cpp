@@ -509,7 +509,14 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     // Recording Ctrl+Shift+Left, then pressing it: the Docks hide and come back.
     const std::vector<xcb_keysym_t> combination{0xffe3, 0xffe1, 0xff51};
     clickInShell(recorder);
-    pause(0.3);
+    // The recorder takes the keys once the window holds the keyboard.
+    ASSERT_TRUE(eventually("shell-holds-the-keyboard", [&] {
+        XcbConnection& connection = desktop.connection();
+        const auto focus =
+            connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
+        const auto shell = shellWindow();
+        return focus && shell && focus->focus == shell->window;
+    }));
     type({0xffe1, 'a'});
     pause(0.2);
     EXPECT_EQ(savedShortcutKey(), 2) << "Shift alone makes no shortcut";
@@ -580,7 +587,6 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     if (HasFatalFailure()) return;
     screenshot("about-pane");
     const std::vector<xcb_window_t> before = windowsNow();
-    { auto sh = shellWindow(); auto f = frameOnRoot(sh->window); std::cerr << "TMPF export at " << exportButton.x() << "," << exportButton.y() << " shell " << sh->root.x << "," << sh->root.y << " " << sh->root.w << "x" << sh->root.h << " frame " << f->h << "\n"; }
     clickInShell(exportButton);
     ASSERT_TRUE(keyboardInNewWindow("report-shown", before));
     screenshot("report-shown");
