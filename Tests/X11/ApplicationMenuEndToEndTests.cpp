@@ -76,7 +76,10 @@ protected:
 
     void launch() {
         zavorovu::AppConfig config(uuids);
+        // Bound to the primary display, which then has a Dock of its own: a Dock on no
+        // display owns none, and a second would be made for it a second after the start.
         zavorovu::DockConfig dock("Main", uuids);
+        dock.displayIDs = {displayID("DUMMY0")};
         dock.placement.edge = zavorovu::Edge::bottom;
         dock.items.emplace_back(zavorovu::ItemKind::app, std::string("Ledger"), entry, zavorovu::ItemsMode::separate,
                                 uuids);
@@ -268,26 +271,20 @@ long residentKiB(qint64 pid) {
     return -1;
 }
 
-// An exporter that turns hostile (layouts nested as deep as the bus carries or of 100,000 items, answers
-// that never come or are of other signatures, LayoutUpdated 10,000 times a second) costs
-// the item's menu no more than its read budget: the menu opens and closes each time, and
-// the Dock's memory stays where it was after the first round.
-// Off with the hostile client's test, which fails the same way (about once in twenty runs
-// beside `stress-ng --cpu 15`, here in the "huge" round).
-TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
+// An exporter that turns hostile (layouts nested as deep as the bus carries or of 100,000
+// items, answers that never come or are of other signatures, LayoutUpdated 10,000 times a
+// second) costs the item's menu no more than its read budget: the menu opens and closes
+// each time, and the Dock's memory stays flat over the rounds.
+TEST_F(ApplicationMenuEndToEndTest, AHostileExporterLeavesTheMenuUsableAndTheMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);
     const long before = residentKiB(application.processId());
     std::map<std::string, double> slowest;
     std::vector<long> afterRounds;
-    // A layout of 100,000 items passes through the bus's buffers each time it is read,
-    // megabytes the allocator may hold on to for a while: it is read in the first round
-    // only, and the memory is measured over the rounds after it.
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::string> modes{"wrong", "silent", "flood", "deep"};
-        if (round == 0) modes.push_back("huge");
-        for (const std::string& mode : modes) {
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string mode : {"wrong", "silent", "flood", "deep", "huge"}) {
             ASSERT_EQ(ledger->command("menu-mode " + mode), "ok");
             const auto seconds = openedAndClosed(*at, "menu-" + mode);
             ASSERT_TRUE(seconds) << mode;
@@ -300,10 +297,21 @@ TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsable
         std::cout << "menu with a " << mode << " exporter: opened in " << seconds << " s at the slowest\n";
         RecordProperty("open-" + mode, std::to_string(seconds));
     }
-    std::cout << "Dock resident KiB: " << before << " before, " << afterRounds[0] << ", " << afterRounds[1] << ", "
-              << afterRounds[2] << " after each round\n";
-    // The first round may fill caches; later rounds add nothing that stays.
-    EXPECT_LT(afterRounds[2] - afterRounds[0], 16 * 1024) << "the Dock grows with each hostile round";
+    // A layout of 100,000 items (5 MiB on the bus) answered after the read gave up is
+    // still on its way for a moment; once it is dropped, what the rounds kept is left.
+    // An allocator that keeps each such reply's blocks on its heap keeps 5 MiB more after
+    // every round or two.
+    long kept = 0;
+    const bool flat = waitUntil(
+        [&] {
+            kept = residentKiB(application.processId());
+            return kept - before < 4 * 1024;
+        },
+        10);
+    std::cout << "Dock resident KiB: " << before << " before;";
+    for (const long resident : afterRounds) std::cout << " " << resident;
+    std::cout << " after each round; " << kept << " once settled\n";
+    EXPECT_TRUE(flat) << "the Dock keeps " << kept - before << " KiB after " << rounds << " hostile rounds";
     // The menu still reads the application's own rows once the exporter behaves.
     ASSERT_TRUE(openMenu(*at, "menu-after", *ledger));
 }
@@ -311,12 +319,7 @@ TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileExporterLeavesTheMenuUsable
 // A client whose window names itself with 4 MiB and has a WM_CLASS without its NULs, and
 // then sets its title and class 10,000 times a second each: the Dock's menu of the item still
 // opens and closes each time, and the Dock's memory stays where it was.
-// Off until a fault under full load is found: beside `stress-ng --cpu 15`, about one run in
-// five, the application shows a second Dock window beside the first, with a "Ledger" icon
-// and the Trash, while the client's one process is tracked once; the right click at the
-// icon's first place then opens openbox's root menu, or the Dock refuses it as a menu
-// request while the last menu is still closing ("menu-refused active=true").
-TEST_F(ApplicationMenuEndToEndTest, DISABLED_AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
+TEST_F(ApplicationMenuEndToEndTest, AHostileClientLeavesTheDockResponsiveAndItsMemoryFlat) {
     const auto ledger = client();
     const auto at = withOneWindow(*ledger);
     ASSERT_TRUE(at);

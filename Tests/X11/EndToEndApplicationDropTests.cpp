@@ -256,12 +256,6 @@ TEST_F(EndToEndApplicationDropTest, AFileDroppedOnARunningApplicationsEntryReach
 
 class EndToEndDropNoticeTest : public EndToEndApplicationDropTest {
 protected:
-    // The text the application shows for a source text, in the language it runs in.
-    static std::string localized(const std::string& key) {
-        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
-        return bundle.localizedString(key).value_or(key);
-    }
-
     // The application's viewable windows whose title ends in `title`.
     std::vector<ProcessWindow> windowsTitled(const std::string& title) {
         std::vector<ProcessWindow> found;

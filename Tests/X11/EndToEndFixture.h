@@ -100,6 +100,36 @@ inline bool altClicksHeldOnRoot(XcbConnection& connection) {
     return !connection.check(cookie);
 }
 
+// Mousepad of a test's own: its settings in memory in a home at `home`, its session on
+// the bus at `bus`; ended with the object.
+struct OwnMousepad {
+    OwnMousepad(const std::string& home, const QString& bus) {
+        std::filesystem::create_directories(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+        environment.insert("GSETTINGS_BACKEND", "memory");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+        process.setProcessEnvironment(environment);
+        process.start("mousepad", {"--disable-server"});
+        started = process.waitForStarted(10'000);
+    }
+    ~OwnMousepad() {
+        process.terminate();
+        if (!process.waitForFinished(10'000)) {
+            process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+    OwnMousepad(const OwnMousepad&) = delete;
+    OwnMousepad& operator=(const OwnMousepad&) = delete;
+
+    std::int64_t processId() const { return process.processId(); }
+
+    QProcess process;
+    bool started = false;
+};
+
 class EndToEndTest : public RunningApplicationTest {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
@@ -444,14 +474,7 @@ protected:
     bool pointerTakenByApplication() { return pointerTakenBy(desktop.connection(), application.processId()); }
 
     // A press and release of one key through XTest.
-    void key(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
+    void key(xcb_keysym_t keysym) { type({keysym}); }
 
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
@@ -561,12 +584,6 @@ protected:
     const std::string& logged() {
         applicationLog += application.readAllStandardError().toStdString();
         return applicationLog;
-    }
-
-    // A text of the application's in the language the application speaks here.
-    static std::string localized(const std::string& key) {
-        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
-        return bundle.localizedString(key).value_or(key);
     }
 
     // Whether a launch started again ended having handed its URL over.

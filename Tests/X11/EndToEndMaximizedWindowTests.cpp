@@ -257,26 +257,8 @@ TEST_F(EndToEndTest, AnEditorMaximizedFromItsTitleBarBesideAnInnerEdgeDockIsShru
     veskadock::testing::PrivateSessionBus editorBus;
     ASSERT_TRUE(editorBus.isRunning()) << "dbus-daemon did not start";
     const std::string home = root() + "/editor-home";
-    std::filesystem::create_directories(home);
-    QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
-    environment.insert("GSETTINGS_BACKEND", "memory");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
-    editor.setProcessEnvironment(environment);
-    editor.start("mousepad", {"--disable-server"});
-    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
-    struct Ended {
-        QProcess& process;
-        ~Ended() {
-            process.terminate();
-            if (!process.waitForFinished(10'000)) {
-                process.kill();
-                process.waitForFinished(5'000);
-            }
-        }
-    } ended{editor};
+    const OwnMousepad editor(home, editorBus.address());
+    ASSERT_TRUE(editor.started) << "mousepad is installed by scripts/setup";
     xcb_window_t window = XCB_WINDOW_NONE;
     ASSERT_TRUE(eventually(
         "editor-window",

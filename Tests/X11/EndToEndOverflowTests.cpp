@@ -35,7 +35,34 @@ protected:
             return std::nullopt;
         const std::vector<Rect> browser = openOverflow(bar);
         if (browser.size() != 1) return std::nullopt;
+        barFrame = bar;
         return browser.front();
+    }
+
+    void button(std::uint8_t type) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), type, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Keeps moving the pointer about a screen point until the condition holds: a drag
+    // hears of the pointer from its moves.
+    ::testing::AssertionResult holdAt(const std::string& what, zavorovu::Point at, std::function<bool()> condition) {
+        int step = 0;
+        return eventually(what, [&] {
+            movePointer({at.x + step++ % 3, at.y});
+            return condition();
+        });
+    }
+
+    std::vector<zavorovu::Uuid> savedItems() {
+        try {
+            std::vector<zavorovu::Uuid> ids;
+            for (const auto& item : savedConfig().docks.at(0).items) ids.push_back(item.id);
+            return ids;
+        } catch (const std::exception&) {
+            return {};
+        }
     }
 
     // The middle of an entry's icon in root pixels, and as the pointer helpers take it
@@ -51,6 +78,8 @@ protected:
     }
 
     std::set<std::string> itemNames;
+    // The bar's window, in root pixels.
+    Rect barFrame{};
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EndToEndOverflowTest, ::testing::Values(DisplayLayout::secondRight),
@@ -121,6 +150,118 @@ TEST_P(EndToEndOverflowTest, AnOverflowEntryShowsItsNameLabelWhileThePointerRest
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("popover-closed", [&] { return newWindows().empty(); }));
     EXPECT_TRUE(eventually("label-gone-with-it", [&] { return labels().empty(); }));
+    terminate();
+}
+
+// An entry pressed in the overflow browser and dragged onto the bar opens a gap there as
+// an icon dragged along the bar does, and let go in it the item moves there; another entry
+// dragged off the Docks and the popover and held there shows "Remove", and let go there
+// it is gone from config.json; one let go on another entry goes before that entry's item.
+TEST_P(EndToEndOverflowTest, AnOverflowEntryDraggedOntoTheBarOrAnotherEntryMovesThereAndOneHeldOffEveryDockGoes) {
+    const auto opened = openFullDocksOverflow();
+    ASSERT_TRUE(opened) << "the overflow browser opened; " << describeWindows();
+    // The bar's icons as drawn along its middle row, in screen space.
+    const QImage drawn = grabScreen();
+    std::vector<Rect> icons;
+    {
+        const int row = static_cast<int>(barFrame.midY());
+        int start = -1;
+        QColor run;
+        for (int x = static_cast<int>(barFrame.minX()); x <= static_cast<int>(barFrame.maxX()); ++x) {
+            const QColor c = drawn.pixelColor(x, row);
+            const bool coloured = std::any_of(apps.begin(), apps.end(), [&](const auto& app) { return near(c, app.second); });
+            if (coloured && start < 0) {
+                start = x;
+                run = c;
+            } else if (start >= 0 && (!coloured || !near(c, run))) {
+                const zavorovu::Point foot = onScreen({double(start), barFrame.maxY()});
+                icons.push_back({foot.x, foot.y, double(x - start), barFrame.h});
+                start = coloured ? x : -1;
+                run = c;
+            }
+        }
+    }
+    const std::size_t fits = icons.size();
+    ASSERT_GE(fits, 3u);
+    std::vector<zavorovu::Uuid> order;
+    for (const zavorovu::DockItem& item : written.docks[0].items) order.push_back(item.id);
+    ASSERT_GT(order.size(), fits + 4);
+    const QColor second = apps[1].second;
+
+    // The first entry, pressed and pulled a few points, then over the bar's second icon.
+    const zavorovu::Point first = onScreen(entryOnRoot(*opened, 0));
+    movePointer(first);
+    ASSERT_TRUE(eventually("over-the-entry", [&] { return pointerTakenByApplication(); }));
+    button(XCB_BUTTON_PRESS);
+    for (double rise : {2.0, 5.0, 9.0}) movePointer({first.x, first.y + rise});
+    const Rect slot = icons[1];
+    ASSERT_TRUE(holdAt("gap-opened", {slot.minX() + 2, slot.midY()}, [&] {
+        return !near(pixelAt(grabScreen(), {slot.midX(), slot.midY()}), second);
+    })) << "the second icon made room";
+    screenshot("overflow-entry-over-the-bar");
+    button(XCB_BUTTON_RELEASE);
+    std::vector<zavorovu::Uuid> moved = order;
+    moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(fits));
+    moved.insert(moved.begin() + 1, order[fits]);
+    EXPECT_TRUE(eventually("moved-and-saved", [&] { return savedItems() == moved; }))
+        << "config.json has the item second on its Dock";
+    EXPECT_TRUE(eventually("drawn-there", [&] {
+        return near(pixelAt(grabScreen(), {slot.midX(), slot.midY()}), apps[fits % apps.size()].second);
+    }));
+
+    // The overflow now begins with the item the move pushed off the bar.
+    std::vector<Rect> shown = newWindows();
+    if (shown.size() != 1) shown = openOverflow(barFrame);
+    ASSERT_EQ(shown.size(), 1u) << describeWindows();
+    const Rect popover = shown.front();
+    const zavorovu::Point pushed = onScreen(entryOnRoot(popover, 0));
+    movePointer(pushed);
+    ASSERT_TRUE(eventually("over-the-entry-again", [&] { return pointerTakenByApplication(); }));
+    button(XCB_BUTTON_PRESS);
+    for (double rise : {2.0, 5.0, 9.0}) movePointer({pushed.x + rise, pushed.y});
+    // Beside the popover, clear of it, well above the Dock.
+    const zavorovu::Point zone = onScreen({popover.minX() - 160, popover.minY() + 60});
+    const auto labelAbove = [&] {
+        const Rect pointer = onRoot({zone.x, zone.y, 0, 0});
+        for (const Rect& label : popUps({"_NET_WM_WINDOW_TYPE_TOOLTIP"}))
+            if (label.maxY() <= pointer.y - 30 && label.minX() < pointer.x && label.maxX() > pointer.x) return true;
+        return false;
+    };
+    ASSERT_TRUE(holdAt("armed", zone, labelAbove)) << describeWindows();
+    screenshot("overflow-entry-remove-label");
+    button(XCB_BUTTON_RELEASE);
+    std::vector<zavorovu::Uuid> removed = moved;
+    removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(fits));
+    EXPECT_TRUE(eventually("removed-and-saved", [&] { return savedItems() == removed; }))
+        << "config.json has the Dock without the item";
+
+    // Within the grid: the first entry let go on the fifth goes before that one's item.
+    shown = newWindows();
+    if (shown.size() != 1) shown = openOverflow(barFrame);
+    ASSERT_EQ(shown.size(), 1u) << describeWindows();
+    const Rect grid = shown.front();
+    const zavorovu::Point lifted = onScreen(entryOnRoot(grid, 0));
+    const zavorovu::Point onto = entryOnRoot(grid, 4);
+    movePointer(lifted);
+    ASSERT_TRUE(eventually("over-the-grid", [&] { return pointerTakenByApplication(); }));
+    button(XCB_BUTTON_PRESS);
+    for (double rise : {2.0, 5.0, 9.0}) movePointer({lifted.x + rise, lifted.y});
+    // The dragged icon's window has come to the pointer over the fifth entry.
+    ASSERT_TRUE(holdAt("over-the-fifth-entry", onScreen(onto), [&] {
+        for (const Rect& window : viewableWindows())
+            if (window.w < DockOverflowBrowser::cellSide && window.minX() <= onto.x + 3 && window.maxX() >= onto.x &&
+                window.minY() <= onto.y && window.maxY() >= onto.y)
+                return true;
+        return false;
+    })) << describeWindows();
+    button(XCB_BUTTON_RELEASE);
+    std::vector<zavorovu::Uuid> regrouped = removed;
+    const zavorovu::Uuid leading = regrouped[fits];
+    regrouped.erase(regrouped.begin() + static_cast<std::ptrdiff_t>(fits));
+    regrouped.insert(regrouped.begin() + static_cast<std::ptrdiff_t>(fits + 3), leading);
+    EXPECT_TRUE(eventually("regrouped-and-saved", [&] { return savedItems() == regrouped; }))
+        << "config.json has the item before the fifth entry's";
+    movePointer({960, 540});
     terminate();
 }
 

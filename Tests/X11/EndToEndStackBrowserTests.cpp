@@ -57,31 +57,6 @@ protected:
         return {browser.minX() + 80, primaryRoot.h - (browser.minY() + 117 + 42 * index)};
     }
 
-    void press(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const auto code = keycodeOf(connection, keysym);
-        ASSERT_TRUE(code) << keysym;
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
-    // Keys pressed together, the first held down.
-    void chord(std::vector<xcb_keysym_t> keysyms) {
-        XcbConnection& connection = desktop.connection();
-        std::vector<xcb_keycode_t> codes;
-        for (const xcb_keysym_t keysym : keysyms) {
-            const auto code = keycodeOf(connection, keysym);
-            ASSERT_TRUE(code) << keysym;
-            codes.push_back(*code);
-        }
-        for (const xcb_keycode_t code : codes)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    }
-
     // A secondary click on a row: the row's menu; its frame on the root.
     std::optional<Rect> menuOn(zavorovu::Point point) {
         XcbConnection& connection = desktop.connection();
@@ -132,19 +107,19 @@ TEST_F(EndToEndBrowserFilesTest, ReturnRenamesTheSelectedFileAndNeverReplacesAno
     click(row(*browser, 0));
     if (HasFatalFailure()) return;
     // "a" is selected in the field: typing replaces it, the extension stays.
-    press(0xff0d);  // Return
+    key(0xff0d);  // Return
     if (HasFatalFailure()) return;
-    press('b');
+    key('b');
     if (HasFatalFailure()) return;
     screenshot("browser-rename-field");
-    press(0xff0d);
+    key(0xff0d);
     if (HasFatalFailure()) return;
     // Refused: the list stays as it was, a.txt still selected.
-    press(0xff0d);
+    key(0xff0d);
     if (HasFatalFailure()) return;
-    press('z');
+    key('z');
     if (HasFatalFailure()) return;
-    press(0xff0d);
+    key(0xff0d);
     if (HasFatalFailure()) return;
     // Renames run one after the other: once this one has happened, the refused one has
     // had its turn.
@@ -185,7 +160,7 @@ TEST_F(EndToEndBrowserFilesTest, MoveToTrashAsksInTheBrowserAndMovesOnlyTheSelec
         << "the question shows in the browser, which grows by its row";
     screenshot("browser-trash-question");
     EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a.txt", "b.txt"})) << "nothing moves before the answer";
-    press(0xff0d);  // Return: the Move button has the focus
+    key(0xff0d);  // Return: the Move button has the focus
     if (HasFatalFailure()) return;
     const std::string trash = directory.path().toStdString() + "/home/share/Trash/files";
     EXPECT_TRUE(eventually(
@@ -202,9 +177,9 @@ TEST_F(EndToEndBrowserFilesTest, CopyAndPasteKeysCopyTheSelectedFileIntoTheFolde
     ASSERT_TRUE(browser);
     click(row(*browser, 0));
     if (HasFatalFailure()) return;
-    chord({0xffe3, 'c'});  // Control-C
+    type({0xffe3, 'c'});  // Control-C
     if (HasFatalFailure()) return;
-    chord({0xffe3, 'v'});  // Control-V
+    type({0xffe3, 'v'});  // Control-V
     if (HasFatalFailure()) return;
     // The copy's name is the duplicate name of the desktop's language.
     EXPECT_TRUE(eventually(
@@ -389,7 +364,7 @@ TEST_F(EndToEndBrowserFilesTest, GetInfoOpensTheSheetOfTheFileOverTheBrowser) {
     const QRect inside(int(sheet->x) + 10, int(sheet->y) + 10, int(sheet->w) - 20, int(sheet->h) - 20);
     EXPECT_TRUE(eventually("sheet-drawn", [&] { return grabScreen().copy(inside) != earlier.copy(inside); }));
     screenshot("browser-get-info");
-    press(0xff1b);  // Escape
+    key(0xff1b);  // Escape
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("sheet-closed", [&] {
         const std::vector<Rect> now = viewableWindows();
@@ -434,11 +409,11 @@ TEST_F(EndToEndBrowserFilesTest, CopyToCopiesTheSelectedFileIntoTheFolderChosen)
     ASSERT_TRUE(chooser);
     EXPECT_TRUE(browserFrame("Names").has_value()) << "the chooser leaves the browser open";
     // The chooser starts in the folder shown; its name field takes the folder's name.
-    for (const char key : std::string("dest")) {
-        press(static_cast<xcb_keysym_t>(key));
+    for (const char letter : std::string("dest")) {
+        key(static_cast<xcb_keysym_t>(letter));
         if (HasFatalFailure()) return;
     }
-    press(0xff0d);  // Return
+    key(0xff0d);  // Return
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "copied", [&] { return std::filesystem::exists(folder + "/dest/a.txt"); }, 10));
@@ -463,7 +438,7 @@ TEST_F(EndToEndBrowserFilesTest, TheBrowserClosesWhenItsDockIsHidden) {
         return false;
     };
     // Control, Alt, Super and D: show or hide every Dock.
-    chord({0xffe3, 0xffe9, 0xffeb, 0x64});
+    type({0xffe3, 0xffe9, 0xffeb, 0x64});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("browser-closed", [&] { return !browserShown(); })) << logged();
     terminate();
@@ -549,7 +524,7 @@ TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAn
     if (HasFatalFailure()) return;
     std::optional<ProcessWindow> sheet;
     ASSERT_TRUE(eventually("sheet-shown", [&] { return (sheet = newWindow(before, 400, 300)).has_value(); }));
-    press(0xff1b);  // Escape: the sheet closes
+    key(0xff1b);  // Escape: the sheet closes
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("sheet-closed", [&] {
         const std::vector<Rect> now = viewableWindows();
@@ -558,7 +533,7 @@ TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAn
     EXPECT_TRUE(eventually("keyboard-back", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
     // Held, not only given for a moment: the window manager's own hand-over comes meanwhile.
     EXPECT_FALSE(waitUntil([&] { return !keyboardInBrowser(); }, 1.5)) << "focus on " << focused();
-    press(0xffff);  // Delete
+    key(0xffff);  // Delete
     if (HasFatalFailure()) return;
     std::optional<Rect> asking;
     ASSERT_TRUE(eventually("question-asked", [&] {
@@ -613,7 +588,7 @@ TEST_F(EndToEndBrowserWindowsTest, TheCopyToChooserComesAboveTheBrowserAndGivesT
         return chooserPlace && browserPlace && *chooserPlace > *browserPlace;
     }));
     screenshot("chooser-above-browser");
-    press(0xff1b);  // Escape: the chooser closes
+    key(0xff1b);  // Escape: the chooser closes
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("chooser-closed", [&] { return !newWindow(before, 300, 200).has_value(); }));
     EXPECT_TRUE(eventually("keyboard-back", [&] { return keyboardInBrowser(); })) << "focus on " << focused();
@@ -661,7 +636,7 @@ TEST_F(EndToEndBrowserFilesTest, AFailedMoveToTrashTellsTheReason) {
             return asking && asking->h > browser->h;
         },
         10));
-    press(0xff0d);  // Return: the Move button has the focus
+    key(0xff0d);  // Return: the Move button has the focus
     if (HasFatalFailure()) return;
     const std::string told = "Message: a.txt：" + zavorovu::errnoText(ENOTDIR);
     EXPECT_TRUE(eventually("told", [&] { return logged().find(told) != std::string::npos; })) << logged();
@@ -763,26 +738,8 @@ TEST_F(EndToEndBrowserDragTest, AFileDraggedOntoATextEditorOpensInIt) {
 
     // Mousepad of its own: its settings in memory, its session on the test's bus.
     const std::string home = directory.path().toStdString() + "/editor-home";
-    std::filesystem::create_directories(home);
-    QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
-    environment.insert("GSETTINGS_BACKEND", "memory");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", editorBus.address());
-    editor.setProcessEnvironment(environment);
-    editor.start("mousepad", {"--disable-server"});
-    ASSERT_TRUE(editor.waitForStarted(10'000)) << "mousepad is installed by scripts/setup";
-    struct Ended {
-        QProcess& process;
-        ~Ended() {
-            process.terminate();
-            if (!process.waitForFinished(10'000)) {
-                process.kill();
-                process.waitForFinished(5'000);
-            }
-        }
-    } ended{editor};
+    const OwnMousepad editor(home, editorBus.address());
+    ASSERT_TRUE(editor.started) << "mousepad is installed by scripts/setup";
     std::vector<xcb_window_t> windows;
     ASSERT_TRUE(eventually(
         "editor-window", [&] { return !(windows = windowsOfClass("Mousepad")).empty(); }, 20));

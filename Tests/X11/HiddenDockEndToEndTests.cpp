@@ -22,8 +22,9 @@
 #include "VeskaDock/settings/DocksPane.h"
 #include "VeskaDock/settings/SettingsView.h"
 #include "VeskaDock/shell/ReleaseShell.h"
-#include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/EndToEndEvidence.h"
+#include "X11/RunningApplicationFixture.h"
+#include "X11/X11AccessibilityBus.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -45,7 +46,7 @@ constexpr std::int64_t keyF = 3;
 // display, and each road a user has to bring that Dock back: its own hot key, the settings
 // window and the status menu. The running application is looked at through the X server
 // and driven by XTest.
-class HiddenDockEndToEndTest : public ::testing::Test {
+class HiddenDockEndToEndTest : public RunningApplicationTest {
 protected:
     ~HiddenDockEndToEndTest() override {
         XcbConnection& connection = desktop.connection();
@@ -56,14 +57,6 @@ protected:
             tray.kill();
             tray.waitForFinished(5000);
         }
-    }
-
-    std::string root() const { return directory.path().toStdString() + "/data"; }
-
-    std::string displayID(const std::string& name) {
-        for (const Screen& screen : desktop.platform().displays().screens())
-            if (screen.name == name && screen.uuid) return screen.uuid->text();
-        return {};
     }
 
     // The one Dock, at the bottom of the display, with a hot key of its own.
@@ -78,25 +71,15 @@ protected:
         return savedForm(made);
     }
 
-    QProcessEnvironment variables() const {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString home = directory.path() + "/home";
-        variables.insert("HOME", home);
-        variables.insert("XDG_DATA_HOME", home + "/share");
-        variables.insert("XDG_DATA_DIRS", home + "/system");
-        variables.insert("XDG_CONFIG_HOME", home + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        return variables;
-    }
+    QProcessEnvironment variables(const QString& address) const { return launchEnvironment(true, address); }
 
+    // The application with its controls on the accessibility bus.
     void launch() {
-        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(bus.start()) << "the accessibility bus did not start";
         written = config();
         writeDataFolder(root(), written);
-        application.setProcessEnvironment(variables());
-        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
-        ASSERT_TRUE(application.waitForStarted(10000));
+        startApplication(bus.application());
         ASSERT_TRUE(eventually(
             "dock-at-launch", [&] { return dock().has_value(); }, 15));
     }
@@ -104,7 +87,7 @@ protected:
     // The application started again with a URL, which it hands to the running one.
     void openURL(const QString& url) {
         QProcess again;
-        again.setProcessEnvironment(variables());
+        again.setProcessEnvironment(variables(bus.address()));
         again.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root()), url});
         ASSERT_TRUE(again.waitForFinished(15000)) << url.toStdString();
         EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
@@ -113,19 +96,6 @@ protected:
     void hideTheDock() {
         openURL("wharfline://hide?dock=Main");
         ASSERT_TRUE(eventually("dock-hidden", [&] { return !dock(); }));
-    }
-
-    // The shell window: its client window and where it is on the root.
-    std::optional<ProcessWindow> shellWindow() {
-        XcbConnection& connection = desktop.connection();
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-            if (!role) continue;
-            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
-            if (named == ReleaseShell::windowRole) return window;
-        }
-        return std::nullopt;
     }
 
     // The Dock's window at the foot of the display, once it is there.
@@ -138,14 +108,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    template <class Condition>
-    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        return evidence::eventually(
-            what, condition, [this] { return grabRoot(desktop.connection()); }, timeout);
-    }
-
-    void keep(const std::string& what) { evidence::keep(grabRoot(desktop.connection()), what); }
 
     void pointer(int x, int y) {
         XcbConnection& connection = desktop.connection();
@@ -165,34 +127,12 @@ protected:
         connection.sync();
     }
 
-    // Presses the keys in order and lets go of them in reverse, as a user types a combination.
-    void type(const std::vector<xcb_keysym_t>& keys) {
-        XcbConnection& connection = desktop.connection();
-        std::vector<xcb_keycode_t> codes;
-        for (const xcb_keysym_t key : keys) {
-            const auto code = keycodeOf(connection, key);
-            ASSERT_TRUE(code) << std::hex << key;
-            codes.push_back(*code);
-        }
-        for (const xcb_keycode_t code : codes)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        connection.sync();
-    }
-
     void pause(double seconds) {
         waitUntil([] { return false; }, seconds);
     }
 
-    LayoutRestorer layout;
-    QTemporaryDir directory;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
-    veskadock::testing::PrivateSessionBus bus;
+    AccessibilityBus bus{[this](const QString& address) { return variables(address); }};
     zavorovu::AppConfig written{uuids};
-    QProcess application;
     QProcess tray;
 };
 
@@ -231,8 +171,8 @@ TEST_F(HiddenDockEndToEndTest, TheSettingsWindowMarksTheHiddenDockAndShowsItAgai
         },
         20));
 
-    // Where the button is: the same view built here over the same configuration, with
-    // the Dock hidden in its store too.
+    // The map draws the Dock as hidden: the same view built here over the same
+    // configuration, with the Dock hidden in its store too.
     QTemporaryDir copy;
     writeDataFolder(copy.path().toStdString(), written);
     X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
@@ -240,22 +180,21 @@ TEST_F(HiddenDockEndToEndTest, TheSettingsWindowMarksTheHiddenDockAndShowsItAgai
     SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
     SettingsSelection selection;
     SettingsView replica(environment, selection, nullptr);
-    replica.resize(int(frame->w), 2000);
-    replica.show();
-    ASSERT_TRUE(waitUntil([&] { return replica.windowHandle() && replica.windowHandle()->isExposed(); }, 10));
-    auto* show = replica.findChild<QPushButton*>(QStringLiteral("showDock"));
-    ASSERT_TRUE(show) << "the pane offers to show the hidden Dock";
     ASSERT_TRUE(replica.docksPane() && replica.docksPane()->map());
     const auto& inputs = replica.docksPane()->map()->inputs();
     ASSERT_TRUE(inputs.hidden);
     EXPECT_TRUE(inputs.hidden(model.store.config().docks.front())) << "the map draws the Dock as hidden";
-    const QPoint at = show->mapTo(&replica, show->rect().center());
-    replica.hide();
-    keep("settings-with-the-hidden-dock");
+    screenshot("settings-with-the-hidden-dock");
 
-    click(int(frame->x) + at.x(), int(frame->y) + at.y());
+    // The button, where the application shows it.
+    std::optional<Rect> show;
+    ASSERT_TRUE(eventually("the pane offers to show the hidden Dock", [&] {
+        return (show = bus.controlFrame(application.processId(), localized("显示这个 Dock"), "push button"))
+            .has_value();
+    }));
+    click(int(show->midX()), int(show->midY()));
     EXPECT_TRUE(eventually("dock-back-from-the-settings-window", [&] { return dock().has_value(); }));
-    keep("settings-after-show");
+    screenshot("settings-after-show");
 }
 
 // With a tray on the desktop, the status menu's "Show Docks" is unticked while the Dock is
@@ -283,7 +222,7 @@ TEST_F(HiddenDockEndToEndTest, TheStatusMenusShowDocksBringsItBack) {
         return std::any_of(windows.begin(), windows.end(),
                            [](const ProcessWindow& window) { return window.root.y < 200 && window.root.w > 100; });
     }));
-    keep("status-menu-unticked");
+    screenshot("status-menu-unticked");
     // "Show Docks" is the first item.
     type({0xff54});  // Down
     type({0xff0d});  // Return

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -23,12 +25,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "Platform/Bundle.h"
 #include "Platform/Displays.h"
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Leftovers.h"
@@ -48,10 +52,26 @@ protected:
         const std::string prefix = testName() + "-";
         std::error_code ignored;
         for (const auto& file : std::filesystem::directory_iterator(evidence::artifacts, ignored))
-            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove_all(file.path(), ignored);
     }
 
-    ~RunningApplicationTest() override { endApplication(application); }
+    ~RunningApplicationTest() override {
+        endApplication(application);
+        keepDiagnosticsOfAFailure();
+    }
+
+    // A failed test's application logs and configuration stay beside its screenshots, in
+    // "<test>-data/": the data folder goes with the test.
+    void keepDiagnosticsOfAFailure() const {
+        if (!::testing::Test::HasFailure()) return;
+        std::error_code ignored;
+        const std::filesystem::path kept = std::filesystem::path(evidence::artifacts) / (testName() + "-data");
+        std::filesystem::remove_all(kept, ignored);
+        std::filesystem::create_directories(kept, ignored);
+        std::filesystem::copy(root() + "/Diagnostics", kept / "Diagnostics", std::filesystem::copy_options::recursive,
+                              ignored);
+        std::filesystem::copy(root() + "/config.json", kept / "config.json", ignored);
+    }
 
     // A file name: a parameterized test's "/" becomes "-".
     static std::string testName() {
@@ -114,6 +134,12 @@ protected:
         ASSERT_TRUE(application.waitForStarted(10000));
     }
 
+    // A text of the application's in the language the application speaks here.
+    static std::string localized(const std::string& key) {
+        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+        return bundle.localizedString(key).value_or(key);
+    }
+
     QImage grab() { return grabRoot(desktop.connection()); }
     std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
 
@@ -129,6 +155,37 @@ protected:
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         EXPECT_TRUE(connection.sync());
+    }
+
+    // The application's shell window (the welcome flow or the settings), known by its
+    // window role: its client window and where it is on the root.
+    std::optional<ProcessWindow> shellWindow() {
+        x11::XcbConnection& connection = desktop.connection();
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+            if (!role) continue;
+            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
+            if (named == veskadock::ReleaseShell::windowRole) return window;
+        }
+        return std::nullopt;
+    }
+
+    // Presses the keys in order and lets go of them in reverse, as a user types a
+    // combination; one key is a press and release of it.
+    void type(const std::vector<xcb_keysym_t>& keysyms) {
+        x11::XcbConnection& connection = desktop.connection();
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t keysym : keysyms) {
+            const auto code = keycodeOf(connection, keysym);
+            ASSERT_TRUE(code) << std::hex << keysym;
+            codes.push_back(*code);
+        }
+        for (const xcb_keycode_t code : codes)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
     }
 
     // The application's activation log as it stands.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <QProcess>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 #include "X11/X11Observation.h"
+#include "ZavoRovu/rules/Rect.h"
 
 namespace platform::test {
 
@@ -62,6 +65,48 @@ public:
         python.start("/usr/bin/python3", QStringList{"-c", script} + arguments);
         if (!python.waitForFinished(20000) || python.exitCode() != 0) return std::nullopt;
         return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    // Where a control of the process shows, by its accessible name (and role, as AT-SPI
+    // names it, unless empty), on the root in pixels: the first one showing in tree order.
+    // None while no such control shows.
+    std::optional<zavorovu::Rect> controlFrame(std::int64_t pid, const std::string& name,
+                                               const std::string& role = {}) const {
+        static const char* script = R"(
+import sys
+import pyatspi
+
+pid, name, role = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+
+def find(node, depth):
+    if node is None or depth > 40:
+        return None
+    states = node.getState()
+    if depth > 1 and not states.contains(pyatspi.STATE_SHOWING):
+        return None
+    if node.name == name and (not role or node.getRoleName() == role):
+        return node
+    for index in range(node.childCount):
+        found = find(node.getChildAtIndex(index), depth + 1)
+        if found is not None:
+            return found
+    return None
+
+for application in pyatspi.Registry.getDesktop(0):
+    if application is not None and application.get_process_id() == pid:
+        found = find(application, 0)
+        if found is not None:
+            extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(extents.x, extents.y, extents.width, extents.height)
+        break
+)";
+        const auto printed = run(script, {QString::number(pid), QString::fromStdString(name),
+                                          QString::fromStdString(role)});
+        if (!printed || printed->empty()) return std::nullopt;
+        std::istringstream numbers(*printed);
+        double x = 0, y = 0, w = 0, h = 0;
+        if (!(numbers >> x >> y >> w >> h) || w <= 0 || h <= 0) return std::nullopt;
+        return zavorovu::Rect{x, y, w, h};
     }
 
 private:

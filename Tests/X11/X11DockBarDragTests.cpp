@@ -92,11 +92,10 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
 // applications (a document goes after them, and this Dock has no room there).
 TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string entry = launchedEntry();
-    QProcess process;
     const QPoint icon = launchApplication(
-        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
         "drop-data");
-    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/Quarterly-report.desktop";
     std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
 
@@ -130,28 +129,27 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
     auto saved = [&] {
-        std::ifstream in(applicationData + "/config.json", std::ios::binary);
+        std::ifstream in(root() + "/config.json", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return bytes.find("Quarterly-report.desktop") != std::string::npos;
     };
-    EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil(saved, 10)) << application.readAllStandardError().toStdString();
     // The entry is called what it calls its application, not by its file's name.
-    std::ifstream in(applicationData + "/config.json", std::ios::binary);
+    std::ifstream in(root() + "/config.json", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("\"Quarterly report\""), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("\"Quarterly-report\""), std::string::npos);
-    stopApplication(process);
+    stopApplication();
 }
 
 // A user drags a bottom Dock by its handle to the left edge of the screen: it lands
 // there, stands along that edge, and the saved configuration holds the new place.
 TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     const std::string entry = launchedEntry();
-    QProcess process;
     const QPoint icon = launchApplication(
-        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
         "move-data");
-    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
 
     XcbConnection& connection = desktop.connection();
     auto moveTo = [&](int x, int y) {
@@ -164,7 +162,7 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
         connection.sync();
     };
     auto placedEdge = [&]() -> std::string {
-        QFile file(QString::fromStdString(applicationData + "/config.json"));
+        QFile file(QString::fromStdString(root() + "/config.json"));
         if (!file.open(QIODevice::ReadOnly)) return "";
         const QJsonObject dock = QJsonDocument::fromJson(file.readAll()).object()["docks"].toArray().first().toObject();
         const QJsonObject placements = dock["screenPlacements"].toObject();
@@ -174,7 +172,7 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     // The handle sits on the plate before the only icon.
     const int height = connection.screen().height_in_pixels;
     moveTo(icon.x() - 40, icon.y());
-    ASSERT_TRUE(waitUntil([&] { return pointerTakenBy(connection, process.processId()); }, 10))
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10))
         << "the Dock takes the pointer";
     button(XCB_BUTTON_PRESS);
     // In small steps, as a hand moves: the drag starts past its threshold and follows.
@@ -185,7 +183,7 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     }
     button(XCB_BUTTON_RELEASE);
     EXPECT_TRUE(waitUntil([&] { return placedEdge() == "left"; }, 10)) << "edge " << placedEdge() << "\n"
-                                                                       << process.readAllStandardError().toStdString();
+                                                                       << application.readAllStandardError().toStdString();
     // The red icon rests at the left edge, half way up, and no longer at the bottom.
     moveTo(connection.screen().width_in_pixels / 2, 10);
     std::optional<QPoint> previous, now;
@@ -213,7 +211,7 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     ASSERT_TRUE(now);
     EXPECT_LT(std::abs(now->y() - height / 2), height / 4) << "along the left edge";
     EXPECT_FALSE(redIcon(shot)) << "nothing left at the bottom";
-    stopApplication(process);
+    stopApplication();
 }
 
 }  // namespace

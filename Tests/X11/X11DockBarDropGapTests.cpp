@@ -10,18 +10,17 @@ namespace {
 // by that gap, so the end icons stay inside it; the drop keeps the width it needs.
 TEST_F(X11DockBarTest, TheDocksWindowGrowsWithTheGapADragOpens) {
     const std::string entry = launchedEntry();
-    QProcess process;
     const QPoint icon = launchApplication(
-        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
         "gap-data");
-    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/Gap-report.desktop";
     std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Gap report\nExec=/bin/true\n";
 
     XcbConnection& connection = desktop.connection();
     // The window of the application's Dock that holds the icon.
     const auto dockWindow = [&]() -> std::optional<zavorovu::Rect> {
-        for (const ProcessWindow& window : viewableWindowsOf(connection, process.processId()))
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId()))
             if (window.root.x <= icon.x() && icon.x() < window.root.x + window.root.w && window.root.y <= icon.y() &&
                 icon.y() < window.root.y + window.root.h)
                 return window.root;
@@ -59,7 +58,7 @@ TEST_F(X11DockBarTest, TheDocksWindowGrowsWithTheGapADragOpens) {
     std::string result;
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy");
-    stopApplication(process);
+    stopApplication();
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "X11/RunningApplicationFixture.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Observation.h"
@@ -76,12 +77,13 @@ inline void writeIcon(const std::string& path, QColor colour) {
 // Docks with their icons on the real desktop: the bar of each entry shows its items'
 // pictures at the strip's rectangles, magnifies under the pointer and marks running
 // applications.
-class X11DockBarTest : public ::testing::Test {
+class X11DockBarTest : public RunningApplicationTest {
 protected:
     X11DockBarTest() {
         const std::string root = directory.path().toStdString();
-        data = root + "/xdg";
-        // An application of our own, and a small icon theme, in data folders the test fills.
+        data = systemData();
+        // An application of our own, and a small icon theme, in the desktop's data folders
+        // of the run, which the test fills.
         desktopEntry = data + "/applications/wharfline-bar-tester.desktop";
         std::filesystem::create_directories(data + "/applications");
         writeIcon(root + "/tester.png", QColor(220, 40, 40));
@@ -134,12 +136,11 @@ protected:
         config.docks.front().style.magnificationScale = 2;
         config = config.validated();
         ASSERT_TRUE(config.docks.front().style.magnification);
-        const std::string root = directory.path().toStdString() + "/data";
-        writeDataFolder(root, config);
+        writeDataFolder(root(), config);
         // Where an earlier test left the pointer could be over the new Dock, which finds it
         // there without a move: each test starts with it in the middle of the desktop.
         movePointer({960, 540});
-        model = std::make_unique<X11DockModel>(scheduler, desktop, uuids, root, mainDisplayID);
+        model = std::make_unique<X11DockModel>(scheduler, desktop, uuids, root(), mainDisplayID);
         store = &model->store;
         runtime = &model->runtime;
         displays = &model->displays;
@@ -297,33 +298,23 @@ protected:
 
     // Starts the application on a Dock of `items` (at the bottom), with the desktop's
     // data folders the test fills, and waits until the red icon rests on screen; its
-    // centre in root pixels.
-    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name,
+    // centre in root pixels. `name` names the picture kept of it.
+    QPoint launchApplication(std::vector<zavorovu::DockItem> items, const std::string& name,
                              zavorovu::ItemsMode mode = zavorovu::ItemsMode::separate) {
         zavorovu::AppConfig config(uuids);
         config.itemsMode = mode;
         zavorovu::DockConfig dock("Launch", uuids);
         dock.items = std::move(items);
         config.docks.push_back(std::move(dock));
-        config = savedForm(std::move(config));
-        applicationData = directory.path().toStdString() + "/" + name;
-        writeDataFolder(applicationData, config);
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.remove("VESKADOCK_DATA_DIR");
-        const QString home = directory.path() + "/home";
-        variables.insert("HOME", home);
-        variables.insert("XDG_DATA_HOME", home + "/share");
-        variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
-        variables.insert("XDG_CONFIG_HOME", home + "/config");
-        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
-        process.setProcessEnvironment(variables);
-        process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(applicationData)});
-        if (!process.waitForStarted(10000)) return {};
+        writeDataFolder(root(), savedForm(std::move(config)));
+        application.setProcessEnvironment(launchEnvironment(true));
+        application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        if (!application.waitForStarted(10000)) return {};
         // A second after launch the display gets a Dock of its own beside this one, and
         // this one makes room: the icon is looked for once that Dock is saved.
         const bool provisioned = waitUntil(
             [&] {
-                QFile file(QString::fromStdString(applicationData + "/config.json"));
+                QFile file(QString::fromStdString(root() + "/config.json"));
                 if (!file.open(QIODevice::ReadOnly)) return false;
                 return QJsonDocument::fromJson(file.readAll()).object().value("docks").toArray().size() > 1;
             },
@@ -341,7 +332,7 @@ protected:
                 return icon && previous == icon;
             },
             15);
-        shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + name + ".png"));
+        evidence::keep(shot, name);
         return settled ? *icon : QPoint();
     }
 
@@ -360,19 +351,14 @@ protected:
         return entry;
     }
 
-    void stopApplication(QProcess& process) {
-        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-        ASSERT_TRUE(process.waitForFinished(5000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // A termination signal ends the application through its exit gate: a clean exit.
+    void stopApplication() {
+        ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+        ASSERT_TRUE(application.waitForFinished(5000));
+        EXPECT_EQ(application.exitCode(), 0) << application.readAllStandardError().toStdString();
     }
 
-    std::string applicationData;
-
-    QTemporaryDir directory;
     std::string data, desktopEntry, folder;
-    QtScheduler scheduler{failTestOnReport()};
-    zavorovu::SequentialUuidGenerator uuids;
-    x11::X11Desktop desktop{scheduler};
     std::unique_ptr<x11::FreedesktopIcons> icons;
     std::unique_ptr<ThreadedSerialQueue> iconQueue;
     std::unique_ptr<IconCache> cache;

@@ -187,11 +187,10 @@ TEST_F(X11DockBarTest, AHoppingIconLeavesFromWhereItsCellShowsItAtRestAndMagnifi
 // it runs, a click brings its window back to the front.
 TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
     const std::string entry = launchedEntry();
-    QProcess process;
     const QPoint icon = launchApplication(
-        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
         "click-data");
-    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
 
     XcbConnection& connection = desktop.connection();
     auto moveTo = [&](QPoint point) {
@@ -223,7 +222,7 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     };
     ASSERT_FALSE(launched());
     click(alone->icon);
-    ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << application.readAllStandardError().toStdString();
     const x11::ClientWindow window = *launched();
     ASSERT_GT(window.pid, 0);
     struct Ender {
@@ -241,7 +240,7 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     // the red icon is then, as a user's would.
     moveTo(away);
     const auto both = steadyDock([&](const DockPicture& dock) { return dock.icon.x() < alone->icon.x(); }, 10);
-    ASSERT_TRUE(both) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(both) << application.readAllStandardError().toStdString();
     // The running application shows in the other Dock's group too: the click goes to the
     // first red icon along the row, this Dock's.
     const QImage shot = grabRoot();
@@ -255,12 +254,12 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     ASSERT_GE(first, 0);
     click(QPoint((first + last) / 2, both->icon.y()));
     EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
-        << process.readAllStandardError().toStdString();
+        << application.readAllStandardError().toStdString();
     // It was activated, not launched again.
     int copies = 0;
     for (const x11::ClientWindow& each : clients.windows()) copies += each.className == "wharfline-launched";
     EXPECT_EQ(copies, 1);
-    stopApplication(process);
+    stopApplication();
 }
 
 }  // namespace

@@ -28,11 +28,10 @@ TEST_F(X11SharedDropTest, DISABLED_ADocumentOfferedEveryActionPinsOnADockWhoseIt
 
 void X11SharedDropTest::dragOfferingEveryAction(const std::string& name) {
     const std::string entry = launchedEntry();
-    QProcess process;
     const QPoint icon = launchApplication(
-        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::shared, uuids)},
+        {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::shared, uuids)},
         "shared-drop-data", zavorovu::ItemsMode::shared);
-    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(icon.isNull()) << application.readAllStandardError().toStdString();
     const std::string dropped = directory.path().toStdString() + "/" + name;
     if (name.ends_with(".desktop"))
         std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
@@ -71,13 +70,13 @@ void X11SharedDropTest::dragOfferingEveryAction(const std::string& name) {
     std::string bytes;
     EXPECT_TRUE(waitUntil(
         [&] {
-            std::ifstream in(applicationData + "/config.json", std::ios::binary);
+            std::ifstream in(root() + "/config.json", std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             return bytes.find(name) != std::string::npos;
         },
         10))
-        << bytes << process.readAllStandardError().toStdString();
-    stopApplication(process);
+        << bytes << application.readAllStandardError().toStdString();
+    stopApplication();
 }
 
 }  // namespace

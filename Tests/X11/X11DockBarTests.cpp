@@ -279,20 +279,9 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     dock.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
     config.docks.push_back(std::move(dock));
     config = savedForm(std::move(config));
-    const std::string root = directory.path().toStdString() + "/app-data";
-    writeDataFolder(root, config);
-
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.remove("VESKADOCK_DATA_DIR");
-    const QString home = directory.path() + "/home";
-    variables.insert("HOME", home);
-    variables.insert("XDG_DATA_HOME", home + "/share");
-    variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
-    variables.insert("XDG_CONFIG_HOME", home + "/config");
-    QProcess process;
-    process.setProcessEnvironment(variables);
-    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root)});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    writeDataFolder(root(), config);
+    startApplication(launchEnvironment(true));
+    if (HasFatalFailure()) return;
 
     // The tester's red and the theme's green Trash near the bottom edge, whole once the
     // panel has slid in.
@@ -314,11 +303,9 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
         return redRows >= 40 && greenRows >= 40;
     };
     const bool found = waitUntil(shown, 15);
-    shot.save(WHARFLINE_BUILD_DIR "/application-dock-icons.png");
-    EXPECT_TRUE(found) << process.readAllStandardError().toStdString();
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-    ASSERT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    evidence::keep(shot, "application-dock-icons");
+    EXPECT_TRUE(found) << application.readAllStandardError().toStdString();
+    stopApplication();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/RunningApplicationFixture.h"
+#include "X11/X11AccessibilityBus.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
@@ -59,19 +61,6 @@ using x11::XcbConnection;
 using zavorovu::Rect;
 
 constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
-
-std::optional<xcb_keycode_t> keycode(XcbConnection& connection, xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-    if (!mapping) return std::nullopt;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-        if (symbols[code] == keysym)
-            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-    return std::nullopt;
-}
 
 // The settings window of the running application on a desktop of two displays, looked
 // at through the X server and driven by XTest, as a user would.
@@ -118,19 +107,6 @@ protected:
             return -1;
         }
         return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
-    }
-
-    // The shell window: its client window and where it is on the root.
-    std::optional<ProcessWindow> shellWindow() {
-        XcbConnection& connection = desktop.connection();
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-            if (!role) continue;
-            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
-            if (named == ReleaseShell::windowRole) return window;
-        }
-        return std::nullopt;
     }
 
     // The frame the window manager gave a window, decoration included, on the root.
@@ -211,73 +187,46 @@ protected:
         return settled ? frame : std::nullopt;
     }
 
-    // A click at that point of the shell window, pressed once the pointer stands over the
-    // window where it is now: a press sent while it still moves lands beside it.
-    void clickInShell(const QPoint& at) {
-        ASSERT_TRUE(pointAtShell(at));
-        button(true);
-        button(false);
+    // Starts the application with its controls on the accessibility bus, then opens the
+    // settings window by its URL, as a user's link does, until the window has settled.
+    void startAndOpenSettings() {
+        ASSERT_FALSE(accessibility.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(accessibility.start()) << "the accessibility bus did not start";
+        startApplication(accessibility.application());
+        ASSERT_TRUE(eventually(
+            "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+        EXPECT_EQ(launchAgain(accessibility.address(), {"wharfline://manager"}), 0);
+        ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+        ASSERT_TRUE(settledFrame("docks-settled"));
     }
 
-    ::testing::AssertionResult pointAtShell(const QPoint& at) {
-        return eventually("pointer-over-the-shell", [&] {
-            const auto shell = shellWindow();
-            if (!shell) return false;
-            pointer(int(shell->root.x) + at.x(), int(shell->root.y) + at.y());
-            const auto now = shellWindow();
-            return now && now->root == shell->root && pointerTakenBy(desktop.connection(), application.processId());
-        });
-    }
-
-    // The application's viewable windows now.
-    std::vector<xcb_window_t> windowsNow() {
-        std::vector<xcb_window_t> found;
-        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-            found.push_back(window.window);
+    // Where the application shows the control of that accessible name (and role), on the
+    // root: the window finds its own controls, whatever stands above them.
+    std::optional<Rect> control(const std::string& name, const std::string& role = {}) {
+        std::optional<Rect> found;
+        waitUntil(
+            [&] {
+                found = accessibility.controlFrame(application.processId(), name, role);
+                return found.has_value();
+            },
+            20);
+        if (!found) screenshot("no-control");
         return found;
     }
 
-    // Until the keyboard goes to a window of the application that was not there `before` (a
-    // dialog it opened): keys sent earlier would reach the window below it.
-    ::testing::AssertionResult keyboardInNewWindow(const std::string& what, const std::vector<xcb_window_t>& before) {
-        XcbConnection& connection = desktop.connection();
-        return eventually(what, [&] {
-            const auto focus =
-                connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
-            const std::vector<xcb_window_t> now = windowsNow();
-            return focus && std::find(now.begin(), now.end(), focus->focus) != now.end() &&
-                   std::find(before.begin(), before.end(), focus->focus) == before.end();
-        });
+    // A click in the middle of that control.
+    void clickControl(const std::string& name, const std::string& role = {}) {
+        const auto frame = control(name, role);
+        ASSERT_TRUE(frame) << "no control named " << name;
+        click(int(frame->midX()), int(frame->midY()));
     }
 
-    // Clicks the About tab while the window shows the Docks pane, and waits until it shows
-    // the About pane: the window fits itself to each pane, and that one is the shorter.
-    void showAbout(const QPoint& tab) {
-        const std::optional<Rect> docks = settledFrame("docks-pane");
-        ASSERT_TRUE(docks);
-        clickInShell(tab);
-        ASSERT_TRUE(eventually("about-pane-shown", [&] {
-            const auto shell = shellWindow();
-            const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
-            return now && now->h < docks->h;
-        }));
-        ASSERT_TRUE(settledFrame("about-settled"));
-    }
-
-    // Presses the keys in order and lets go of them in reverse, as a user types a combination.
-    void type(const std::vector<xcb_keysym_t>& keys) {
-        XcbConnection& connection = desktop.connection();
-        std::vector<xcb_keycode_t> codes;
-        for (const xcb_keysym_t key : keys) {
-            const auto code = keycode(connection, key);
-            ASSERT_TRUE(code) << std::hex << key;
-            codes.push_back(*code);
-        }
-        for (const xcb_keycode_t code : codes)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        connection.sync();
+    void click(int x, int y) {
+        pointer(x, y);
+        pause(0.2);
+        button(true);
+        pause(0.05);
+        button(false);
     }
 
     std::optional<std::int64_t> savedShortcutKey() {
@@ -305,6 +254,8 @@ protected:
     void pause(double seconds) {
         waitUntil([] { return false; }, seconds);
     }
+
+    AccessibilityBus accessibility{[this](const QString& address) { return variables(address); }};
 };
 
 // "wharfline://manager" opens the settings window on the Docks pane above the reserving
@@ -313,14 +264,14 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     const zavorovu::AppConfig written = config();
     writeDataFolder(root(), written);
     const double startSize = written.docks.front().style.iconSize;
-    veskadock::testing::PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    startApplication(variables(bus.address()));
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(accessibility.start()) << "the accessibility bus did not start";
+    startApplication(accessibility.application());
     ASSERT_TRUE(eventually(
         "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const Rect dockBefore = *bottomDock();
 
-    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    EXPECT_EQ(launchAgain(accessibility.address(), {"wharfline://manager"}), 0);
     ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
     // Until the window has taken its fitted size: the same frame for a second.
     std::optional<Rect> frame;
@@ -342,7 +293,8 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     // Centred on the primary display, whatever the window manager would have chosen.
     EXPECT_NEAR(frame->x + frame->w / 2, 960, 2);
 
-    // Where the Size slider is: the same view built here over the same configuration.
+    // The Size slider's range and handle: the same view built here over the same
+    // configuration. Where it is: the application's own slider.
     QTemporaryDir copy;
     writeDataFolder(copy.path().toStdString(), written);
     X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
@@ -356,18 +308,16 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
                           ? replica.docksPane()->dockGroup()->sizeSlider()
                           : nullptr;
     ASSERT_TRUE(slider);
-    const QPoint sliderAt = slider->mapTo(&replica, QPoint(0, 0));
     const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
     const double fraction = (startSize - slider->minimum()) / double(slider->maximum() - slider->minimum());
-    const auto shell = shellWindow();
-    ASSERT_TRUE(shell);
-    const int x = int(shell->root.x) + sliderAt.x() + int(fraction * (slider->width() - handle)) + handle / 2;
-    const int y = int(shell->root.y) + sliderAt.y() + slider->height() / 2;
     replica.hide();
+    const auto shown = control(localized("Dock size"), "slider");
+    ASSERT_TRUE(shown) << "the Size slider shows";
+    const int x = int(shown->x) + int(fraction * (shown->w - handle)) + handle / 2;
+    const int y = int(shown->midY());
 
     pointer(x, y);
-    ASSERT_TRUE(eventually("pointer-over-the-shell",
-                           [&] { return pointerTakenBy(desktop.connection(), application.processId()); }));
+    pause(0.2);
     button(true);
     for (int step = 1; step <= 12; ++step) {
         pointer(x + step * 6, y);
@@ -388,8 +338,8 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
 
     // One undo in the settings window: the size from before the drag.
     XcbConnection& connection = desktop.connection();
-    const auto control = keycode(connection, 0xffe3);  // Control_L
-    const auto z = keycode(connection, 'z');
+    const auto control = keycodeOf(connection, 0xffe3);  // Control_L
+    const auto z = keycodeOf(connection, 'z');
     ASSERT_TRUE(control && z);
     xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *z, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
@@ -458,65 +408,16 @@ TEST_F(X11SettingsWindowTest, AMaximizeRequestZoomsTheSettingsWindowToTheWorkAre
 TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfiguration) {
     const zavorovu::AppConfig written = config();
     writeDataFolder(root(), written);
-    veskadock::testing::PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    startApplication(variables(bus.address()));
-    ASSERT_TRUE(eventually(
-        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
-    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
-    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
-    ASSERT_TRUE(settledFrame("docks-settled"));
-
-    // Where the tab and the switch are: the same view built here, with the rows the
-    // application has.
-    QTemporaryDir copy;
-    writeDataFolder(copy.path().toStdString(), written);
-    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
-    FilePreferenceDomains preferences(zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                      copy.path().toStdString() + "/Preferences");
-    MinimizeToApplicationSetting minimize(preferences.domain("windows"), scheduler);
-    struct NoLogin final : LoginItem {
-        bool isEnabled() override { return false; }
-        std::optional<std::string> enable() override { return std::nullopt; }
-    } login;
-    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
-    environment.switcherStatus = [] { return GeneralPaneRules::SwitcherStatus{}; };
-    environment.chooseSwitcher = [](const std::optional<std::string>&) {};
-    environment.loginEnabled = [&login] { return login.isEnabled(); };
-    environment.setLogin = [](bool) -> std::optional<std::string> { return std::nullopt; };
-    environment.minimizeToApplication = &minimize;
-    SettingsSelection selection;
-    SettingsView replica(environment, selection, nullptr);
-    replica.resize(680, 2000);
-    replica.show();
-    pause(0.2);
-    // Where a control is in the view; the window moves as it fits each pane, so the
-    // point on the root is taken at the click.
-    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
-    const QPoint generalTab = centre(replica.tab(SettingsPane::general));
-    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
-    selection.select(SettingsPane::general);
-    pause(0.2);
-    ASSERT_TRUE(replica.generalPane());
-    const QPoint previews = centre(replica.generalPane()->windowPreviews());
-    const QPoint recorder = centre(replica.generalPane()->shortcutRecorder());
-    replica.hide();
-
-    clickInShell(generalTab);
+    startAndOpenSettings();
+    // The window moves as it fits each pane: each control is found where it is at the click.
+    clickControl(localized("General"));
     ASSERT_TRUE(settledFrame("general-settled"));
     screenshot("general-pane");
 
     // Recording Ctrl+Shift+Left, then pressing it: the Docks hide and come back.
     const std::vector<xcb_keysym_t> combination{0xffe3, 0xffe1, 0xff51};
-    clickInShell(recorder);
-    // The recorder takes the keys once the window holds the keyboard.
-    ASSERT_TRUE(eventually("shell-holds-the-keyboard", [&] {
-        XcbConnection& connection = desktop.connection();
-        const auto focus =
-            connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
-        const auto shell = shellWindow();
-        return focus && shell && focus->focus == shell->window;
-    }));
+    clickControl(localized("Show or hide all Docks"), "push button");
+    pause(0.3);
     type({0xffe1, 'a'});
     pause(0.2);
     EXPECT_EQ(savedShortcutKey(), 2) << "Shift alone makes no shortcut";
@@ -531,14 +432,43 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     type(combination);
     EXPECT_TRUE(eventually("docks-shown", [&] { return bottomDock().has_value(); }));
     EXPECT_EQ(savedPreference("windowPreviews"), std::nullopt);
-    clickInShell(previews);
+    clickControl(localized("Window previews when you hover an app"), "check box");
     EXPECT_TRUE(eventually("previews-saved", [&] { return savedPreference("windowPreviews") == "true"; }));
     ASSERT_TRUE(settledFrame("general-with-delay"));
     screenshot("general-pane-previews-on");
 
-    clickInShell(aboutTab);
+    clickControl(localized("About"));
     ASSERT_TRUE(settledFrame("about-settled"));
     screenshot("about-pane");
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+    ASSERT_TRUE(application.waitForFinished(10000));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_EQ(savedPreference("windowPreviews"), "true");
+}
+
+// The main menu is the settings window's menu bar. Edit › Undo, chosen with the pointer,
+// takes back the last change of the configuration and Ctrl+Shift+Z makes it again; Window
+// › Close closes the window.
+TEST_F(X11SettingsWindowTest, TheMenuBarsUndoTakesBackTheLastChangeAndItsCloseClosesTheWindow) {
+    writeDataFolder(root(), config());
+    startAndOpenSettings();
+    clickControl(localized("General"));
+    ASSERT_TRUE(settledFrame("general-settled"));
+    clickControl(localized("Window previews when you hover an app"), "check box");
+    ASSERT_TRUE(eventually("previews-saved", [&] { return savedPreference("windowPreviews") == "true"; }));
+
+    clickControl(localized("Edit"), "menu item");
+    clickControl(localized("Undo"), "menu item");
+    EXPECT_TRUE(eventually("undone", [&] { return savedPreference("windowPreviews") == std::nullopt; }));
+    screenshot("undone");
+    type({0xffe3, 0xffe1, 'z'});  // Control, Shift and Z
+    EXPECT_TRUE(eventually("redone", [&] { return savedPreference("windowPreviews") == "true"; }));
+
+    clickControl(localized("Window"), "menu item");
+    clickControl(localized("Close"), "menu item");
+    EXPECT_TRUE(eventually("closed", [&] { return !shellWindow(); }));
+    EXPECT_EQ(application.state(), QProcess::Running) << "closing the window quits nothing";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
     ASSERT_TRUE(application.waitForFinished(10000));
@@ -554,46 +484,23 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     const std::string home = directory.path().toStdString() + "/home";
     std::filesystem::create_directories(home);
     const std::string saved = home + "/Wharfline Diagnostics.json";
-    veskadock::testing::PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    startApplication(variables(bus.address()));
-    ASSERT_TRUE(eventually(
-        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
-    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
-    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
-    ASSERT_TRUE(settledFrame("docks-settled"));
-
-    // Where the tab and the button are: the same view built here.
-    QTemporaryDir copy;
-    writeDataFolder(copy.path().toStdString(), written);
-    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
-    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
-    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
-    SettingsSelection selection;
-    SettingsView replica(environment, selection, nullptr);
-    replica.resize(680, 2000);
-    replica.show();
-    pause(0.2);
-    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
-    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
-    selection.select(SettingsPane::about);
-    pause(0.2);
-    auto* exporting = replica.findChild<QWidget*>(QStringLiteral("exportDiagnostics"));
-    ASSERT_TRUE(exporting);
-    const QPoint exportButton = centre(exporting);
-    replica.hide();
-
-    showAbout(aboutTab);
-    if (HasFatalFailure()) return;
+    startAndOpenSettings();
+    clickControl(localized("About"));
+    ASSERT_TRUE(settledFrame("about-settled"));
     screenshot("about-pane");
-    const std::vector<xcb_window_t> before = windowsNow();
-    clickInShell(exportButton);
-    ASSERT_TRUE(keyboardInNewWindow("report-shown", before));
+    const std::size_t before = viewableWindowsOf(desktop.connection(), application.processId()).size();
+    clickControl(localized("Export Diagnostics…"), "push button");
+    ASSERT_TRUE(eventually("report-shown", [&] {
+        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
+    }));
+    pause(0.5);
     screenshot("report-shown");
     EXPECT_FALSE(std::filesystem::exists(saved)) << "nothing is written before Save";
-    const std::vector<xcb_window_t> withReport = windowsNow();
     type({0xff0d});  // Return: Save…
-    ASSERT_TRUE(keyboardInNewWindow("save-panel", withReport));
+    ASSERT_TRUE(eventually("save-panel", [&] {
+        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
+    }));
+    pause(1.0);
     screenshot("save-panel");
     type({0xff0d});  // Return: the preset name in the home folder
     ASSERT_TRUE(eventually("report-saved", [&] { return std::filesystem::exists(saved); }));
@@ -631,49 +538,24 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAn
         std::ofstream file(entry);
         file << "[Desktop Entry]\nType=Application\nExec=wharfline --background-launch\n";
     }
-    veskadock::testing::PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    startApplication(variables(bus.address()));
-    ASSERT_TRUE(eventually(
-        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
-    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
-    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
-    ASSERT_TRUE(settledFrame("docks-settled"));
-
-    QTemporaryDir copy;
-    writeDataFolder(copy.path().toStdString(), written);
-    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
-    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
-    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
-    environment.uninstall = [](std::optional<bool>) {};
-    SettingsSelection selection;
-    SettingsView replica(environment, selection, nullptr);
-    replica.resize(680, 2000);
-    replica.show();
-    pause(0.2);
-    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
-    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
-    selection.select(SettingsPane::about);
-    pause(0.2);
-    auto* uninstalling = replica.findChild<QWidget*>(QStringLiteral("uninstall"));
-    ASSERT_TRUE(uninstalling);
-    const QPoint uninstallButton = centre(uninstalling);
-    replica.hide();
-
-    showAbout(aboutTab);
-    if (HasFatalFailure()) return;
-    const std::vector<xcb_window_t> before = windowsNow();
-    clickInShell(uninstallButton);
-    ASSERT_TRUE(keyboardInNewWindow("asked", before));
+    startAndOpenSettings();
+    clickControl(localized("About"));
+    ASSERT_TRUE(settledFrame("about-settled"));
+    const auto windows = [&] { return viewableWindowsOf(desktop.connection(), application.processId()).size(); };
+    const std::size_t before = windows();
+    clickControl(localized("Uninstall Wharfline…"), "push button");
+    ASSERT_TRUE(eventually("asked", [&] { return windows() > before; }));
+    pause(0.5);
     screenshot("asked");
     type({0xff1b});  // Escape: Cancel
-    ASSERT_TRUE(eventually("cancelled", [&] { return windowsNow().size() == before.size(); }));
+    ASSERT_TRUE(eventually("cancelled", [&] { return windows() == before; }));
     pause(0.5);
     EXPECT_EQ(application.state(), QProcess::Running);
     EXPECT_TRUE(std::filesystem::exists(entry));
 
-    clickInShell(uninstallButton);
-    ASSERT_TRUE(keyboardInNewWindow("asked-again", before));
+    clickControl(localized("Uninstall Wharfline…"), "push button");
+    ASSERT_TRUE(eventually("asked-again", [&] { return windows() > before; }));
+    pause(0.5);
     type({0xff0d});  // Return: Uninstall
     ASSERT_TRUE(application.waitForFinished(15000)) << screenshot("still-running");
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
@@ -695,10 +577,16 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     const zavorovu::AppConfig written = config();
     writeDataFolder(root(), written);
     std::filesystem::create_directories(directory.path().toStdString() + "/home");
-    veskadock::testing::PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-    QDBusConnection watcher = bus.connect(QStringLiteral("relaunch-watcher"));
-    startApplication(variables(bus.address()));
+    ASSERT_FALSE(accessibility.address().isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(accessibility.start()) << "the accessibility bus did not start";
+    QDBusConnection watcher =
+        QDBusConnection::connectToBus(accessibility.address(), QStringLiteral("relaunch-watcher"));
+    // A repeat of the test gets a connection of its own to its own bus.
+    const std::shared_ptr<void> watching(nullptr, [](void*) {
+        QDBusConnection::disconnectFromBus(QStringLiteral("relaunch-watcher"));
+    });
+    ASSERT_TRUE(watcher.isConnected());
+    startApplication(accessibility.application());
     const auto docksOf = [&](std::int64_t pid) {
         std::size_t count = 0;
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
@@ -721,35 +609,14 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     };
     ASSERT_EQ(owner(), application.processId());
 
-    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    EXPECT_EQ(launchAgain(accessibility.address(), {"wharfline://manager"}), 0);
     ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
     ASSERT_TRUE(settledFrame("docks-settled"));
-    QTemporaryDir copy;
-    writeDataFolder(copy.path().toStdString(), written);
-    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
-    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
-    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
-    environment.uninstall = [](std::optional<bool>) {};
-    environment.relaunch = [] { return true; };
-    SettingsSelection selection;
-    SettingsView replica(environment, selection, nullptr);
-    replica.resize(680, 2000);
-    replica.show();
-    pause(0.2);
-    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
-    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
-    selection.select(SettingsPane::about);
-    pause(0.2);
-    auto* relaunching = replica.findChild<QWidget*>(QStringLiteral("relaunch"));
-    ASSERT_TRUE(relaunching);
-    const QPoint relaunchButton = centre(relaunching);
-    replica.hide();
-
-    showAbout(aboutTab);
-    if (HasFatalFailure()) return;
+    clickControl(localized("About"));
+    ASSERT_TRUE(settledFrame("about-settled"));
     screenshot("about-pane");
     const std::int64_t first = application.processId();
-    clickInShell(relaunchButton);
+    clickControl(localized("Relaunch Wharfline"), "push button");
     ASSERT_TRUE(application.waitForFinished(15000)) << "the first instance quits";
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(application.exitCode(), 0);

@@ -54,10 +54,11 @@ protected:
         return found;
     }
 
-    std::optional<ShownWindow> welcomeWindow(std::int64_t pid) {
-        for (const ShownWindow& window : windowsOf(pid))
-            if (std::abs(window.frame.w - 600) < 1 && std::abs(window.frame.h - 560) < 1) return window;
-        return std::nullopt;
+    // The welcome window: the shell window while the welcome flow shows it.
+    std::optional<ShownWindow> welcomeWindow() {
+        const auto shell = shellWindow();
+        if (!shell) return std::nullopt;
+        return ShownWindow{shell->window, desktop.connection().windowServerRect(shell->root)};
     }
 
     // The configuration the application saved, if it saved one yet.
@@ -140,7 +141,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     startApplication(variables);
     QProcess& process = application;
 
-    ASSERT_TRUE(waitUntil([&] { return welcomeWindow(process.processId()).has_value(); }, 15))
+    ASSERT_TRUE(waitUntil([&] { return welcomeWindow().has_value(); }, 15))
         << process.readAllStandardError().toStdString();
     // No Dock while setup is pending: the welcome window is the process's only window. The
     // starter configuration may be saved meanwhile, still marked as pending.
@@ -148,7 +149,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     if (const auto early = savedConfig()) {
         EXPECT_TRUE(early->preferences.contains("setupPending"));
     }
-    const ShownWindow welcome = *welcomeWindow(process.processId());
+    const ShownWindow welcome = *welcomeWindow();
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-window.png"});
 
     // Focus it by a click on its empty side margin, then Return twice: to the second
@@ -168,7 +169,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
         },
         10))
         << process.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !welcomeWindow(process.processId()); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !welcomeWindow(); }, 5));
     const zavorovu::AppConfig& config = *created;
     // "Hide it" is the default: a Dock along the bottom of every display.
     ASSERT_EQ(config.docks.size(), desktop.platform().displays().screens().size());

@@ -126,10 +126,22 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         };
         hooks.run = [this](const DockDirectDrag::Start& start) { runItemDrag(start); };
         hooks.sourceFrame = [this]() -> std::optional<Rect> {
+            if (outsideDrag_) return outsideDrag_->sourceFrame;
             if (state_.restingFrame.w <= 0 || state_.restingFrame.h <= 0) return std::nullopt;
             return state_.restingFrame;
         };
+        hooks.target = [this](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
+            if (!overflowTarget_.place) return std::nullopt;
+            return overflowTarget_.place(point);
+        };
         hooks.desktop = services_.itemRemoval;
+        if (hooks.desktop.dockFrames)
+            hooks.desktop.dockFrames = [this, docks = hooks.desktop.dockFrames] {
+                std::vector<Rect> frames = docks();
+                if (const auto overflow = overflowTarget_.frame ? overflowTarget_.frame() : std::nullopt)
+                    frames.push_back(*overflow);
+                return frames;
+            };
         hooks.removalCursor = [this](bool removing) {
             if (dragCursor_) dragCursor_->setRemoving(removing);
         };
@@ -189,6 +201,15 @@ bool DockBarContent::beginItemDrag(const DockRenderedItem& entry, Point from, pl
     return directDrag_->begin(dock_, displayID_, entry);
 }
 
+bool DockBarContent::dragEntry(const DockRenderedItem& entry, Point from, platform::ModifierFlags modifiers,
+                               OutsideDrag drag) {
+    if (directDrag_ && directDrag_->running()) return false;
+    outsideDrag_ = std::move(drag);
+    const bool started = beginItemDrag(entry, from, modifiers);
+    outsideDrag_.reset();
+    return started;
+}
+
 void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     ItemDragRequest request;
     request.source = view_.get();
@@ -196,9 +217,15 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     request.cursor = dragCursor_ = std::make_shared<ItemDragCursor>();
     dragImage_ = {};
     dragIconSize_ = 0;
+    if (outsideDrag_ && !outsideDrag_->image.isNull()) {
+        request.image = outsideDrag_->image;
+        request.hotSpot = outsideDrag_->hotSpot;
+        dragImage_ = outsideDrag_->image;
+        dragIconSize_ = outsideDrag_->image.deviceIndependentSize().width();
+    }
     const auto frame = view_->presentedStripScreenFrame();
     for (const auto& cell : view_->strip()->model().cells()) {
-        if (cell->entry.id != start.entryID || !frame) continue;
+        if (outsideDrag_ || cell->entry.id != start.entryID || !frame) continue;
         // The icon as it is shown, held where it was pressed.
         const auto rect = DockStripView::faceRect(*cell);
         const QImage* image = StripVisuals::faceImage(*cell);
@@ -214,15 +241,17 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         break;
     }
     const QPointer<DockBarView> view(view_.get());
-    const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
+    DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
     dragCursor_.reset();
     // Let go where it was last seen: by the time the drag's loop returns, the pointer may
     // have moved on, off the window it was let go over.
-    if (const auto seen = directDrag_->lastMove())
-        directDrag_->end(outcome, *seen);
-    else
-        directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
+    const Point point = directDrag_->lastMove().value_or(services_.mouseLocation ? services_.mouseLocation()
+                                                                                 : dragFrom_);
+    // Taken by the overflow browser's entries: a place on this Dock too.
+    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && overflowTarget_.place && overflowTarget_.place(point))
+        outcome = DockDirectDrag::Outcome::droppedOnItsDock;
+    directDrag_->end(outcome, point);
 }
 
 void DockBarContent::releasePanel() {

@@ -193,6 +193,24 @@ public:
     void activate(const DockRenderedItem& entry, platform::ModifierFlags modifiers) {
         click(entry, PrimaryActivation::activate, modifiers);
     }
+    // An entry shown elsewhere (the overflow browser) pressed at a screen point and dragged:
+    // it runs as its icon's drag along the bar would, until it ends, from that window's
+    // frame. False when it could not start.
+    struct OutsideDrag {
+        zavorovu::Rect sourceFrame;
+        QImage image;
+        QPoint hotSpot;
+    };
+    bool dragEntry(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers,
+                   OutsideDrag drag);
+    // The open overflow browser as the bar's icon drags see it: where an icon let go at a
+    // screen point there lands (before the item it names; none: not there), and its frame,
+    // which, as a Dock's, no icon is removed over.
+    struct OverflowTarget {
+        std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)> place;
+        std::function<std::optional<zavorovu::Rect>()> frame;
+    };
+    void setOverflowTarget(OverflowTarget target) { overflowTarget_ = std::move(target); }
     // The drop zone of one of the bar's entries shown elsewhere (the overflow browser): a
     // drop there does what it does on that item in the bar. None when the bar takes no drops.
     std::optional<ItemDrop> entryDrop(const DockRenderedItem& entry) const;
@@ -256,6 +274,9 @@ private:
     std::unique_ptr<DockBarView> view_;
     std::unique_ptr<DockDirectDrag> directDrag_;
     zavorovu::Point dragFrom_;
+    // The running drag of an entry shown elsewhere.
+    std::optional<OutsideDrag> outsideDrag_;
+    OverflowTarget overflowTarget_;
     // The dragged icon as shown, and its size in points, for its vanishing.
     QImage dragImage_;
     double dragIconSize_ = 0;

@@ -91,7 +91,7 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
     store_.editing().setDirectDragRunning(true);
     const Start start{zavorovu::InternalDragPayload::item(item_),
                       DockEditDragPayload{store_.editing().dockEditRevision(), dock, item_}, entry.id};
-    strip_.beginDragPreview(entry.id);
+    strip_.beginDragPreview(entry.id, entry.item.kind);
     if (hooks_.frames && hooks_.pointer)
         frames_ = hooks_.frames([this] {
             if (session_) moved(hooks_.pointer());
@@ -192,7 +192,8 @@ void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
     }
     if (!removed && !cancelled_ && outcome == Outcome::droppedOnItsDock && holdsSession()) {
         // Where the gap is now; the preview is still up.
-        const auto before = strip_.directDropTarget(point);
+        const auto answered = hooks_.target ? hooks_.target(point) : std::nullopt;
+        const auto before = answered ? *answered : strip_.directDropTarget(point);
         store_.moveItem(item_, session_->dock, before);
     }
     setRemoving(false);

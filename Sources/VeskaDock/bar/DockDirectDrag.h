@@ -74,6 +74,9 @@ public:
         std::function<void(const Start&)> run;
         // The Dock's resting frame on screen now; none: no removal zone.
         std::function<std::optional<zavorovu::Rect>()> sourceFrame;
+        // Where a drop at a point of its Dock puts the item when the strip does not say: the
+        // item it goes before (none: the end); none where this does not answer.
+        std::function<std::optional<std::optional<zavorovu::Uuid>>(zavorovu::Point)> target;
         // The item went off its Dock, let go at that point (screen space): its icon
         // vanishes there.
         std::function<void(zavorovu::Point)> removed;

@@ -29,6 +29,7 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/strip/StripClickTarget.h"
 #include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDock/view/SurfaceColours.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -117,11 +118,25 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     }
     open_ = true;
     setAcceptDrops(true);
-    // Announced before the change: looked at a turn later.
-    connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, [this] {
+    // The bar's icons let go on an entry go before it, as the entries' own drags do, and
+    // none is removed over the popover.
+    DockBarContent::OverflowTarget target;
+    target.place = [self = QPointer(this)](Point point) -> std::optional<std::optional<zavorovu::Uuid>> {
+        return self ? self->dropPlace(point) : std::nullopt;
+    };
+    target.frame = [self = QPointer(this)]() -> std::optional<Rect> {
+        if (!self || !self->open_) return std::nullopt;
+        return platform::screenRectOf(platform::globalCoordinatesOf(self->services_.displays), self->geometry());
+    };
+    bar.setOverflowTarget(std::move(target));
+    // Announced before the change: looked at a turn later. An item moved or removed changes
+    // what the grid shows.
+    const auto later = [this] {
         if (!pendingCheck_.isPending())
             pendingCheck_ = services_.scheduler.after(0, "overflow.check", [this] { check(); });
-    }));
+    };
+    connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, later));
+    connections_.push_back(QObject::connect(&bar.services().store, &DockStore::objectWillChange, this, later));
     if (services_.pointer) {
         const auto presses = platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown |
                              platform::PointerEventType::otherMouseDown;
@@ -288,35 +303,27 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(padding, padding, width - 2 * padding, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromStdString(zavorovu::L("更多 Dock 项目")));
 
-    const auto* dock = findDock(bar_->services().store.config(), bar_->dockID());
-    if (!dock) return;
+    if (!findDock(bar_->services().store.config(), bar_->dockID())) return;
     const QRectF clip(padding, contentTop(), width - 2 * padding, height() - contentTop() - padding);
     painter.setClipRect(clip);
     QFont caption = QGuiApplication::font();
     caption.setPixelSize(11);
     const QFontMetricsF metrics(caption);
-    const double scale = devicePixelRatioF();
-    const bool trashFull = bar_->services().store.trash().trashFull();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const DockRenderedItem& entry = entries_[i];
         const ViewRect r = entryFrame(i);
         const double top = contentTop() + r.y - scroll_;
         if (top > clip.bottom() || top + r.h < clip.top()) continue;
-        const double length = zavorovu::ItemSizing::length(entry.item, dock->style, false);
-        const double side = std::max(dock->style.iconSize, length) * layoutScale(dock->style.iconSize, length);
         const QRectF cell(padding + r.x + (r.w - cellSide) / 2, top, cellSide, cellSide);
-        FaceInputs face;
-        face.item = entry.item;
-        face.style = dock->style;
-        face.size = QSizeF(side, side);
-        face.dark = look.dark;
-        if (services_.icons) {
-            face.artwork = ItemArtwork::image(entry.item, dock->style, scale, *services_.icons,
-                                              CellPainter::trashFull(entry.item, trashFull));
-            if (!face.artwork) face.symbol = ItemArtwork::symbolImage(entry.item, *services_.icons);
-        }
+        const auto drawn = face(i);
+        if (!drawn) continue;
+        const double side = drawn->size.width();
+        painter.save();
+        // The entry being dragged off shows faintly in its place.
+        if (dragged_ == entry.id) painter.setOpacity(0.35);
         CellPainter::paintFace(painter, QRectF(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side),
-                               face);
+                               *drawn);
+        painter.restore();
         if (dropsHere(i)) {
             // A folder or the Trash the drag would drop into darkens, as on the bar.
             QPainterPath shade;
@@ -346,6 +353,74 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(padding + thumb->x, contentTop() + thumb->y, thumb->w, thumb->h), thumb->w / 2,
                                 thumb->w / 2);
     }
+}
+
+std::optional<FaceInputs> DockOverflowBrowser::face(std::size_t index) const {
+    if (index >= entries_.size() || !bar_) return std::nullopt;
+    const auto* dock = findDock(bar_->services().store.config(), bar_->dockID());
+    if (!dock) return std::nullopt;
+    const DockRenderedItem& entry = entries_[index];
+    const double length = zavorovu::ItemSizing::length(entry.item, dock->style, false);
+    const double side = std::max(dock->style.iconSize, length) * layoutScale(dock->style.iconSize, length);
+    FaceInputs face;
+    face.item = entry.item;
+    face.style = dock->style;
+    face.size = QSizeF(side, side);
+    face.dark = services_.appearance.current().dark;
+    if (services_.icons) {
+        face.artwork = ItemArtwork::image(
+            entry.item, dock->style, devicePixelRatioF(), *services_.icons,
+            CellPainter::trashFull(entry.item, bar_->services().store.trash().trashFull()));
+        if (!face.artwork) face.symbol = ItemArtwork::symbolImage(entry.item, *services_.icons);
+    }
+    return face;
+}
+
+std::optional<std::optional<zavorovu::Uuid>> DockOverflowBrowser::dropPlace(Point point) const {
+    if (!open_ || !bar_) return std::nullopt;
+    const auto coordinates = platform::globalCoordinatesOf(services_.displays);
+    if (!inside(platform::screenRectOf(coordinates, geometry()), point)) return std::nullopt;
+    const QPoint global = platform::qtGlobalRect(coordinates, Rect{point.x, point.y, 0, 0}).topLeft();
+    const auto index = entryAt(mapFromGlobal(QPointF(global)));
+    // A running application shown for a group has no place of its own.
+    if (!index || entries_[*index].dynamic) return std::nullopt;
+    return std::optional(entries_[*index].item.id);
+}
+
+void DockOverflowBrowser::dragPressed(std::size_t index, platform::ModifierFlags modifiers) {
+    if (!bar_ || index >= entries_.size()) return;
+    const DockRenderedItem entry = entries_[index];
+    const auto coordinates = platform::globalCoordinatesOf(services_.displays);
+    DockBarContent::OutsideDrag drag;
+    drag.sourceFrame = platform::screenRectOf(coordinates, geometry());
+    if (const auto drawn = face(index)) {
+        // The icon as the grid draws it, held where it was pressed.
+        const double scale = devicePixelRatioF();
+        const QSizeF side = drawn->size;
+        QImage image((side * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(scale);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            CellPainter::paintFace(painter, QRectF(QPointF(), side), *drawn);
+        }
+        const ViewRect r = entryFrame(index);
+        const QPointF centre(padding + r.x + r.w / 2, contentTop() + r.y - scroll_ + cellSide / 2);
+        drag.hotSpot = (QPointF(side.width() / 2, side.height() / 2) + (pressedAt_ - centre)).toPoint();
+        drag.image = std::move(image);
+    }
+    const Point from = platform::screenPointOf(coordinates, mapToGlobal(pressedAt_));
+    hoverEntry(std::nullopt);
+    names_.dismissAll();
+    dragged_ = entry.id;
+    update();
+    const QPointer<DockOverflowBrowser> self(this);
+    // The drag runs until it ends; meanwhile this popover may close.
+    pressDragged_ = bar_->dragEntry(entry, from, modifiers, std::move(drag));
+    if (!self) return;
+    dragged_.reset();
+    update();
 }
 
 std::optional<Point> DockOverflowBrowser::entryMenuPoint(std::size_t index) const {
@@ -399,6 +474,14 @@ void DockOverflowBrowser::hoverEntry(std::optional<std::size_t> index) {
 
 void DockOverflowBrowser::mouseMoveEvent(QMouseEvent* event) {
     if (!open_) return;
+    if (pressedEntry_ && (event->buttons() & Qt::LeftButton)) {
+        const QPointF moved = event->position() - pressedAt_;
+        if (std::hypot(moved.x(), moved.y()) < StripClickTarget::dragDistance) return;
+        // One press starts at most one drag.
+        const std::size_t index = *std::exchange(pressedEntry_, std::nullopt);
+        dragPressed(index, platform::modifierFlags(event->modifiers()));
+        return;
+    }
     hoverEntry(entryAt(event->position()));
 }
 
@@ -408,6 +491,12 @@ void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
     const platform::ModifierFlags modifiers = platform::modifierFlags(event->modifiers());
     const bool secondary = event->button() == Qt::RightButton ||
                            (event->button() == Qt::LeftButton && modifiers.contains(platform::Modifier::control));
+    if (open_ && bar_ && event->button() == Qt::LeftButton && !secondary) {
+        pressedEntry_ = entryAt(event->position());
+        pressedAt_ = event->position();
+        pressDragged_ = false;
+        return;
+    }
     if (!open_ || !bar_ || !secondary) return;
     const auto index = entryAt(event->position());
     if (!index) return;
@@ -433,7 +522,8 @@ void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
 }
 
 void DockOverflowBrowser::mouseReleaseEvent(QMouseEvent* event) {
-    if (std::exchange(menuPressed_, false)) return;
+    pressedEntry_.reset();
+    if (std::exchange(menuPressed_, false) || std::exchange(pressDragged_, false)) return;
     if (!open_ || !bar_ || event->button() != Qt::LeftButton) return;
     const auto index = entryAt(event->position());
     if (!index) return;

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include "Platform/Cancellable.h"
+#include "Platform/Modifiers.h"
+#include "VeskaDock/artwork/CellPainter.h"
 #include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/hover/DockNameCoordinator.h"
@@ -102,6 +104,12 @@ public:
     std::optional<zavorovu::Rect> entryIconFrame(std::size_t index) const;
     // The grid's name labels: the hovered entry's shows, and all go with the popover.
     const DockNameCoordinator& names() const { return names_; }
+    // Where an item of the Dock dragged (from the bar or the grid) and let go at a screen
+    // point lands, when that is on one of the entries: before that entry's item. None
+    // elsewhere, and once closed: the drop is not here.
+    std::optional<std::optional<zavorovu::Uuid>> dropPlace(zavorovu::Point point) const;
+    // The entry being dragged out, while its drag runs.
+    const std::optional<std::string>& draggedEntry() const { return dragged_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -127,6 +135,10 @@ private:
     double contentTop() const;
     // The entry under the pointer shows its name; none: the shown one goes.
     void hoverEntry(std::optional<std::size_t> index);
+    // The face an entry's icon is drawn with (its size as drawn); none for a gone Dock.
+    std::optional<FaceInputs> face(std::size_t index) const;
+    // The entry pressed is dragged off: it runs as its icon's drag on the bar does.
+    void dragPressed(std::size_t index, platform::ModifierFlags modifiers);
 
     Services services_;
     DockBarContent* bar_;
@@ -143,6 +155,12 @@ private:
     bool pressedOutside_ = false;
     // The press in progress opened an entry's menu.
     bool menuPressed_ = false;
+    // The entry a left press in progress began on, and where: moved far enough, it is dragged.
+    std::optional<std::size_t> pressedEntry_;
+    QPointF pressedAt_;
+    // The press in progress dragged its entry: its release clicks nothing.
+    bool pressDragged_ = false;
+    std::optional<std::string> dragged_;
     double scroll_ = 0;
     bool open_ = false;
     DockNameCoordinator names_;

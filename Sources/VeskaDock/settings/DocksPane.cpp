@@ -157,6 +157,14 @@ void DocksPane::refresh() {
     mapHint_->setVisible(selects);
     layout_->addWidget(mapBox_);
 
+    // 2b. The Focus filter in force, which decides over the Docks it names.
+    if (const auto& focus = environment_.store.focusSelection()) {
+        auto* group = new SettingsGroup(std::nullopt);
+        group->setObjectName(QStringLiteral("focusFilter"));
+        group->addRow(new SettingsRow(L("专注模式 Dock"), DocksPaneRules::focusSummary(*focus), false, nullptr));
+        keep(group);
+    }
+
     // 3. The Dock of the display shown, or a way to give it one.
     group_->setVisible(false);
     if (shown) {

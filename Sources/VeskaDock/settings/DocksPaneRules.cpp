@@ -86,4 +86,19 @@ DockConfig newDock(DockConfig planned, zavorovu::ItemsMode itemsMode, zavorovu::
     return planned;
 }
 
+std::string focusSummary(const zavorovu::FocusDockSelection& selection) {
+    using zavorovu::L;
+    using zavorovu::LF;
+    const std::string shown = std::to_string(selection.shown.size());
+    const std::string hidden = std::to_string(selection.hidden.size());
+    if (!selection.shown.empty() || !selection.hidden.empty()) {
+        if (selection.allowed)
+            return LF("显示 %@ 个，隐藏 %@ 个；仅允许 %@ 个", shown, hidden, std::to_string(selection.allowed->size()));
+        return LF("显示 %@ 个，隐藏 %@ 个", shown, hidden);
+    }
+    if (!selection.allowed) return L("显示所有 Dock");
+    if (selection.allowed->empty()) return L("不显示 Dock");
+    return LF("%@ 个选定 Dock", std::to_string(selection.allowed->size()));
+}
+
 }  // namespace veskadock::DocksPaneRules

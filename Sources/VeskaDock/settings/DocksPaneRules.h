@@ -7,6 +7,7 @@
 
 #include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/operations/FocusDockSelection.h"
 
 namespace veskadock {
 
@@ -49,6 +50,11 @@ bool offersApplyToAll(const zavorovu::AppConfig& config, const std::optional<Dis
 // applications and the Trash.
 zavorovu::DockConfig newDock(zavorovu::DockConfig planned, zavorovu::ItemsMode itemsMode,
                              zavorovu::UuidGenerator& uuids);
+
+// What the Focus filter in force lets show, in a line: how many Docks it shows and hides,
+// and how many it alone allows. A selection holds each Dock once, so a Dock named twice in
+// a list counts once.
+std::string focusSummary(const zavorovu::FocusDockSelection& selection);
 
 }  // namespace DocksPaneRules
 

@@ -1,14 +1,11 @@
 #include "VeskaDock/settings/SettingsView.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,18 +117,6 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, SettingsSelec
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(scroll_, 1);
 
-    // The window's own undo and redo: a text field keeps its own history.
-    for (const bool redo : {false, true}) {
-        auto* shortcut = new QShortcut(redo ? QKeySequence::Redo : QKeySequence::Undo, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, redo] {
-            if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-                redo ? line->redo() : line->undo();
-                return;
-            }
-            redo ? environment_.store.redo() : environment_.store.undo();
-        });
-    }
     connect(&selection_, &SettingsSelection::paneChanged, this, [this](SettingsPane pane) { showPane(pane); });
     SettingsRequestState& requests = environment_.store.settingsRequests();
     connect(&requests, &SettingsRequestState::managerPageRequestChanged, this,

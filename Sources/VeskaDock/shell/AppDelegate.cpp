@@ -35,6 +35,7 @@
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/Relaunch.h"
 #include "VeskaDock/shell/ReleaseShell.h"
+#include "VeskaDock/shell/ShellMenus.h"
 #include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
@@ -315,7 +316,11 @@ void AppDelegate::installReleaseShell() {
             (environment_.bundleInfo ? environment_.bundleInfo("CFBundleVersion") : std::nullopt).value_or("213")),
         [this] { return directUninstallAvailable(); },
         [this](std::optional<bool> removeSettings) { uninstall(removeSettings); },
-        [this] { return relaunch(); }});
+        [this] { return relaunch(); },
+        [this]() -> QMenuBar* {
+            commands_->installMainMenu();
+            return commands_->menus()->mainMenuBar();
+        }});
     shell_->install();
 }
 

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QStackedWidget>
@@ -85,6 +86,8 @@ ReleaseShell::~ReleaseShell() {
     self_.reset();
     followUp_.cancel();
     layout_.reset();
+    // The menu bar is the main menu's, which outlives the window or goes first.
+    if (menuBar_) menuBar_->setParent(nullptr);
     delete window_.data();
 }
 
@@ -128,6 +131,13 @@ void ReleaseShell::install() {
                                                              : environment_.displayName));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The menu's Undo and Redo are the window's Ctrl+Z and Ctrl+Shift+Z: nothing else in
+    // the window binds them. A row of the layout, not the layout's menu bar, whose height
+    // for the width held the window's frame back from a zoom.
+    if (QMenuBar* bar = environment_.mainMenu ? environment_.mainMenu() : nullptr) {
+        layout->addWidget(bar);
+        menuBar_ = bar;
+    }
     auto* pages = new QStackedWidget;
     auto* welcome = new WelcomeWidget(*flow_, environment_.permissions);
     pages->addWidget(welcome);
@@ -136,10 +146,12 @@ void ReleaseShell::install() {
         *window, environment_.screens, [displays = &environment_.displays] { return displays->displays(); },
         [weak]() -> ShellSizing::Chrome {
             auto self = weak.lock();
-            if (!self || (*self)->welcoming_) return {};
+            if (!self) return {};
             ReleaseShell& shell = **self;
             ShellSizing::Chrome around;
-            if (shell.settingsView_) around.top = shell.settingsView_->toolbar()->sizeHint().height();
+            if (shell.menuBar_) around.top = shell.menuBar_->sizeHint().height();
+            if (shell.welcoming_) return around;
+            if (shell.settingsView_) around.top += shell.settingsView_->toolbar()->sizeHint().height();
             if (shell.message_ && !shell.message_->isHidden()) around.bottom = shell.message_->sizeHint().height();
             return around;
         });
@@ -262,6 +274,8 @@ void ReleaseShell::becomeSettingsWindow() {
 WelcomeWidget* ReleaseShell::welcomeWidget() const { return welcome_.data(); }
 
 SettingsView* ReleaseShell::settings() const { return settingsView_.data(); }
+
+QMenuBar* ReleaseShell::menuBar() const { return menuBar_.data(); }
 
 void ReleaseShell::placeWindow(bool underPointer) {
     if (!window_ || !layout_) return;

@@ -13,6 +13,7 @@
 #include "VeskaDock/shell/WelcomeFlow.h"
 
 class QLabel;
+class QMenuBar;
 class QStackedWidget;
 class QWidget;
 
@@ -108,6 +109,9 @@ public:
         std::function<bool()> uninstallRemovesSettings{};
         std::function<void(std::optional<bool>)> uninstall{};
         std::function<bool()> relaunch{};
+        // The application's main menu, the window's menu bar while it shows; it stays the
+        // menu's own. None: the window has no menu bar.
+        std::function<QMenuBar*()> mainMenu{};
     };
 
     explicit ReleaseShell(Environment environment);
@@ -132,6 +136,7 @@ public:
     ShellWindowLayout* layout() const { return layout_.get(); }
     WelcomeFlow* flow() const { return flow_.get(); }
     WelcomeWidget* welcomeWidget() const;
+    QMenuBar* menuBar() const;
 
 private:
     void placeWindow(bool underPointer);
@@ -149,6 +154,7 @@ private:
     QPointer<QStackedWidget> pages_;
     QPointer<WelcomeWidget> welcome_;
     QPointer<QLabel> message_;
+    QPointer<QMenuBar> menuBar_;
     QPointer<SettingsView> settingsView_;
     std::unique_ptr<platform::SerialQueue> pictureQueue_;
     std::unique_ptr<SettingsEnvironment> settingsEnvironment_;

@@ -34,7 +34,15 @@ double StripModel::dragPitch(int i) const {
     return items[i].center - items[i - 1].center;
 }
 
+void StripModel::beginDragPreview(const std::string& entryID, zavorovu::ItemKind kind) {
+    beginDragPreview(entryID);
+    dragKind = kind;
+}
+
 void StripModel::beginDragPreview(const std::string& entryID) {
+    dragKind = zavorovu::ItemKind::app;
+    for (const StripCellPtr& cell : cells_)
+        if (cell->entry.id == entryID) dragKind = cell->entry.item.kind;
     fileDragInsertion.reset();
     dragClearWork_ = {};
     dragOrderAtEnd.reset();
@@ -52,7 +60,17 @@ void StripModel::refreshDragTargets() {
     if (!dragEntryID) return;
     const auto dragged =
         std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
-    if (dragged == cells_.end()) return;
+    if (dragged == cells_.end()) {
+        // An item this strip does not show (one of the bar's overflow): the icons from the
+        // slot on make room for it, and close up again once it is off the strip.
+        std::map<std::string, double> targets;
+        if (dragInsertion)
+            for (int j = *dragInsertion; j < static_cast<int>(cells_.size()); ++j)
+                targets[cells_[j]->entry.id] = outsideGapLength();
+        dragTargets = std::move(targets);
+        startDragAnimation();
+        return;
+    }
     const int i = static_cast<int>(dragged - cells_.begin());
     const double p = dragPitch(i);
     std::map<std::string, double> targets;
@@ -70,6 +88,12 @@ void StripModel::refreshDragTargets() {
 void StripModel::moveDragPreview(zavorovu::Point point) {
     if (!dragEntryID) return;
     const auto index = dragInsertionIndex(point);
+    if (draggedFromOutside()) {
+        if (index == dragInsertion) return;
+        dragInsertion = index;
+        refreshDragTargets();
+        return;
+    }
     if (!index || index == dragInsertion) return;
     dragInsertion = index;
     refreshDragTargets();
@@ -79,7 +103,6 @@ std::optional<int> StripModel::dragInsertionIndex(zavorovu::Point point) const {
     if (!dragEntryID || !poseGeometry_ || !input_ || !hooks_.hasWindow || !hooks_.hasWindow()) return std::nullopt;
     const auto dragged =
         std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
-    if (dragged == cells_.end()) return std::nullopt;
     double along = 0;
     if (directPresentation && presentedScreenFrame) {
         const auto& f = *presentedScreenFrame;
@@ -89,6 +112,7 @@ std::optional<int> StripModel::dragInsertionIndex(zavorovu::Point point) const {
         if (!local) return std::nullopt;
         along = input_->vertical ? local->y - (bounds.y + bounds.h / 2) : local->x - (bounds.x + bounds.w / 2);
     }
+    if (dragged == cells_.end()) return outsideInsertionIndex(point, along);
     std::vector<zavorovu::DockDropInsertion::Entry> entries;
     int before = 0;
     for (std::size_t j = 0; j < cells_.size() && j < currentPose.items.size(); ++j) {
@@ -250,8 +274,50 @@ std::optional<zavorovu::DockDropInsertion> StripModel::fileInsertion(zavorovu::P
     return insertion;
 }
 
+bool StripModel::draggedFromOutside() const {
+    return dragEntryID &&
+           std::ranges::none_of(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
+}
+
+double StripModel::outsideGapLength() const {
+    const double icon = poseGeometry_ ? poseGeometry_->iconSize : 48;
+    return icon + (input_ ? input_->effectiveStyle().spacing : 0);
+}
+
+std::optional<int> StripModel::outsideInsertionIndex(zavorovu::Point point, double along) const {
+    // Only while the pointer is over the Dock's plate; elsewhere there is no gap.
+    if (const auto& frame = presentedPlateScreenFrame ? presentedPlateScreenFrame : presentedScreenFrame) {
+        const zavorovu::Rect f = *frame;
+        constexpr double reach = 8;
+        if (point.x < f.minX() - reach || point.x > f.maxX() + reach || point.y < f.minY() - reach ||
+            point.y > f.maxY() + reach)
+            return std::nullopt;
+    }
+    std::vector<zavorovu::DockDropInsertion::Entry> entries;
+    int before = 0;
+    for (std::size_t j = 0; j < cells_.size() && j < currentPose.items.size(); ++j) {
+        // Where each icon rests, without the gap.
+        if (currentPose.items[j].center < along) ++before;
+        entries.push_back(slotEntry(cells_[j]->entry));
+    }
+    const auto range = zavorovu::DockDropInsertion::allowedSlots(entries, dragKind == zavorovu::ItemKind::app);
+    if (!range) return std::nullopt;
+    return std::min(std::max(range->lower, before), range->upper);
+}
+
 std::optional<zavorovu::Uuid> StripModel::directDropTarget(zavorovu::Point point) const {
     if (!input_ || !hooks_.hasWindow || !hooks_.hasWindow()) return std::nullopt;
+    if (draggedFromOutside() && dragInsertion) {
+        const auto k = static_cast<std::size_t>(*dragInsertion);
+        if (k < cells_.size()) return beforeID(cells_[k]->entry);
+        // After the last icon shown: before the Dock's next item, the first that did not fit.
+        if (cells_.empty()) return std::nullopt;
+        const auto last = beforeID(cells_.back()->entry);
+        const auto& items = input_->dock.items;
+        const auto at = std::ranges::find_if(items, [&](const zavorovu::DockItem& item) { return item.id == last; });
+        if (at == items.end() || std::next(at) == items.end()) return std::nullopt;
+        return std::next(at)->id;
+    }
     if (dragEntryID) {
         const auto dragged =
             std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });

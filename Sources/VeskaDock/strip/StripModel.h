@@ -153,6 +153,11 @@ public:
 
     // Drag reorder and file-drop insertion (StripDrag.cpp). Screen points.
     void beginDragPreview(const std::string& entryID);
+    // The same for an item of that kind that the strip may not show (one of the bar's
+    // overflow): a gap opens for it wherever the pointer is over the strip.
+    void beginDragPreview(const std::string& entryID, zavorovu::ItemKind kind);
+    // The item dragged is none of the strip's cells.
+    bool draggedFromOutside() const;
     void moveDragPreview(zavorovu::Point point);
     void endDragPreview();
     void clearDragPreview();
@@ -219,6 +224,8 @@ public:
     std::map<std::string, double> dragOffsets;
     std::optional<std::vector<std::string>> dragOrderAtEnd;
     std::optional<int> dragInsertion;
+    // The kind of the item dragged, for the slots it may take.
+    zavorovu::ItemKind dragKind = zavorovu::ItemKind::app;
     std::map<std::string, double> dragTargets;
     std::optional<int> fileDragInsertion;
     // The room the file drag's gap takes along the strip: one icon and its spacing; 0
@@ -233,6 +240,10 @@ private:
     static void keepHidden(StripCell& cell);
     void bumpLayout();
     void refreshDragTargets();
+    // The room an item from outside the strip takes, and the slot it takes at a point
+    // (`along` the strip from its middle); none off the strip.
+    double outsideGapLength() const;
+    std::optional<int> outsideInsertionIndex(zavorovu::Point point, double along) const;
     void startDragAnimation();
     void dragTick(bool reduce);
     std::optional<zavorovu::Rect> anchorScreenFrame(const StripCell& cell) const;

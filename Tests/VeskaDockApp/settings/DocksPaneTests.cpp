@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <set>
+#include <string>
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +101,27 @@ TEST(DocksPaneRules, ApplyingToAllKeepsWhatTiesEachDockToItsPlace) {
     EXPECT_EQ(config.docks[0], source);
 }
 
+// The Focus filter's line counts the Docks of its selection; the texts are the source
+// texts, as this test reads them without a language.
+TEST(DocksPaneRules, TheFocusSummaryCountsTheDocksTheFilterNames) {
+    zavorovu::SequentialUuidGenerator uuids;
+    const zavorovu::Uuid a = uuids.next(), b = uuids.next(), c = uuids.next();
+    using Set = std::set<zavorovu::Uuid>;
+    struct Case {
+        zavorovu::FocusDockSelection selection;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {{Set{a, b, c}, {a}, {b, c}}, "显示 1 个，隐藏 2 个；仅允许 3 个"},
+        {{std::nullopt, {a, b}, {}}, "显示 2 个，隐藏 0 个"},
+        {{std::nullopt, {}, {c}}, "显示 0 个，隐藏 1 个"},
+        {{Set{a, b}, {}, {}}, "2 个选定 Dock"},
+        {{Set{}, {}, {}}, "不显示 Dock"},
+        {{std::nullopt, {}, {}}, "显示所有 Dock"},
+    };
+    for (const Case& each : cases) EXPECT_EQ(DocksPaneRules::focusSummary(each.selection), each.summary);
+}
+
 class DocksPaneTest : public SettingsTest {
 protected:
     std::unique_ptr<DocksPane> pane() {
@@ -191,6 +215,28 @@ TEST_F(DocksPaneTest, AHiddenDockIsMarkedOnTheMapAndItsButtonShowsItAgain) {
         EXPECT_FALSE(offered());
         store->setFocusSelection(std::nullopt);
     }
+}
+
+// While a Focus filter is in force the pane says what it lets show, and says no more once
+// it ends.
+TEST_F(DocksPaneTest, AFocusFilterInForceIsToldByItsSummary) {
+    AppConfig config = settledConfig(0);
+    config.docks = {dockOn("A", "Main"), dockOn("B", "Side")};
+    start(config);
+    auto made = pane();
+    const auto told = [&]() -> std::optional<std::string> {
+        made->refresh();
+        const auto* group = made->findChild<QWidget*>(QStringLiteral("focusFilter"));
+        const auto* row = group ? group->findChild<SettingsRow*>() : nullptr;
+        if (!row) return std::nullopt;
+        return row->title().toStdString() + ": " + row->subtitle().toStdString();
+    };
+    EXPECT_EQ(told(), std::nullopt);
+    const zavorovu::Uuid side = store->config().docks[1].id;
+    store->setFocusSelection(zavorovu::FocusDockSelection{std::nullopt, {}, {side}});
+    EXPECT_EQ(told(), "专注模式 Dock: 显示 0 个，隐藏 1 个");
+    store->setFocusSelection(std::nullopt);
+    EXPECT_EQ(told(), std::nullopt);
 }
 
 TEST_F(DocksPaneTest, AddingADockReleasesTheSystemDocksDisplayInTheSameStepOrNotAtAll) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWidget>
 
 #include "Platform/Platform.h"
@@ -483,6 +485,20 @@ TEST_F(AppDelegateTest, TheMenusAndTheManagerURLShowTheShellWindow) {
         if (!first) first = window;
         EXPECT_EQ(window, first) << "never a second window";
     }
+
+    // The main menu is the window's menu bar, and its Undo and Redo are the only owners of
+    // their keys there: a second binding would make either key do nothing.
+    ASSERT_NE(app.shell()->menuBar(), nullptr);
+    EXPECT_EQ(app.shell()->menuBar(), menus.mainMenuBar());
+    EXPECT_EQ(menus.mainMenuBar()->window(), app.shell()->window());
+    std::vector<QKeySequence> bound;
+    for (const QAction* action : app.shell()->window()->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty()) bound.push_back(action->shortcut());
+    for (const QShortcut* shortcut : app.shell()->window()->findChildren<QShortcut*>())
+        bound.push_back(shortcut->key());
+    for (const QKeySequence& keys : {QKeySequence(Qt::ControlModifier | Qt::Key_Z),
+                                    QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z)})
+        EXPECT_EQ(std::count(bound.begin(), bound.end(), keys), 1) << keys.toString().toStdString();
 }
 
 // The text of the shell window's message line; none while it shows no message.
