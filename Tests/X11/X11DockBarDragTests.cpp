@@ -280,7 +280,9 @@ TEST_F(X11DockBarTest, AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
         },
         10));
     // Held over one of them until the Dock answers there and draws it darkened, while the
-    // other stays as it was.
+    // other stays as it was. The source's window joins the running applications of the
+    // display's own Dock, and both Docks make room: only a picture that shows the item
+    // where it was before the move counts, so the release comes over a Dock at rest.
     const auto holdOver = [&](const std::function<bool(QColor)>& colour, QColor atRest,
                               const std::function<bool(QColor)>& other, QColor otherRest,
                               const std::string& picture) {
@@ -292,7 +294,8 @@ TEST_F(X11DockBarTest, AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
                 moveToPixel(at->x() + moves++ % 3, at->y());
                 if (client.command("target") == "target none") return false;
                 const auto still = centreOf(colour), beside = centreOf(other);
-                return still && beside && shot.pixelColor(*still).value() < atRest.value() * 0.9 &&
+                return still && std::abs(still->x() - at->x()) <= 1 && beside &&
+                       shot.pixelColor(*still).value() < atRest.value() * 0.9 &&
                        !differs(shot.pixelColor(*beside), otherRest);
             },
             10);
@@ -306,7 +309,7 @@ TEST_F(X11DockBarTest, AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy") << "a move the Dock makes itself";
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(folder + "/memo.txt"); }, 10))
-        << "the file went into the folder\n"
+        << "the file went into the folder; still where it was: " << std::filesystem::exists(file) << "\n"
         << application.readAllStandardError().toStdString();
     EXPECT_TRUE(waitUntil(
         [&] {
