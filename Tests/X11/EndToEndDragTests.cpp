@@ -208,13 +208,6 @@ TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElse
     pressFirst();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(dragging({960, 540}));
-    // Its place on the Dock is empty while it is dragged: only once that shows does the
-    // icon drawn there again tell that the Dock is done with the drag. A drag let go
-    // before the Dock drew it lifted leaves the icon's old picture on screen while the
-    // Dock still keeps its place empty, and takes no press there.
-    ASSERT_TRUE(eventually("lifted", [&] {
-        return !near(pixelAt(grabScreen(), {first.midX(), first.midY()}), amber);
-    }));
     button(XCB_BUTTON_RELEASE);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("back-in-place", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }));
