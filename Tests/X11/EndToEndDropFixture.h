@@ -62,54 +62,83 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
-    // Drags `paths` from the helper's window onto `onto` (screen space), lets go once the
-    // Dock has said the drop would be `proposed`, and answers what the source was told in
-    // the end ("dragged none", "dragged copy", ...). The helper's windows are of
-    // `windowClass`; `actions` ("copy,move") limits what its drag offers.
-    std::string dropFiles(const std::vector<std::string>& paths, zavorovu::Point onto, const std::string& proposed,
-                          const std::string& windowClass = "wharfline-e2e-files", const std::string& actions = {}) {
-        X11TestClient client(windowClass);
-        const std::uint32_t window = client.open("files", 300, 200, "Files");
+    // A helper window of `windowClass` whose drag of `paths` runs, pressed in the window;
+    // null, and why in `failure`, when it does not. `actions` ("copy,move") limits what the
+    // drag offers.
+    std::unique_ptr<X11TestClient> startDrag(const std::vector<std::string>& paths, const std::string& windowClass,
+                                             const std::string& actions, std::string& failure) {
+        auto client = std::make_unique<X11TestClient>(windowClass);
+        const std::uint32_t window = client->open("files", 300, 200, "Files");
         XcbConnection& connection = desktop.connection();
         const auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
             xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-        if (!corner) return "no helper window";
+        if (!corner) {
+            failure = "no helper window";
+            return nullptr;
+        }
         std::string line = "drag files";
         if (!actions.empty()) line += " --actions=" + actions;
         // Escaped: the helper splits its line at spaces, and a name may hold them.
         for (const std::string& path : paths)
             line += " " + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
-        if (client.command(line) != "ok") return "the helper refused the drag";
+        if (client->command(line) != "ok") {
+            failure = "the helper refused the drag";
+            return nullptr;
+        }
         // Near the window's corner, clear of a note the window manager may show in the middle.
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(corner->dst_x + 40),
                             static_cast<std::int16_t>(corner->dst_y + 40), 0);
         connection.sync();
         button(XCB_BUTTON_PRESS);
-        if (!waitUntil([&] { return client.command("dragged") == "dragged running"; })) {
+        if (!waitUntil([&] { return client->command("dragged") == "dragged running"; })) {
             button(XCB_BUTTON_RELEASE);
-            return "no drag started";
+            failure = "no drag started";
+            return nullptr;
         }
-        // The source sends a position for each move, once the Dock answered the last one.
+        return client;
+    }
+
+    // Moves the running drag about `onto` until the source hears the Dock propose
+    // `proposed`: the source sends a position for each move, once the Dock answered the last.
+    ::testing::AssertionResult proposes(X11TestClient& client, zavorovu::Point onto, const std::string& proposed,
+                                        const std::string& what) {
         int step = 0;
-        const auto proposing = [&] {
+        return eventually(what, [&] {
             movePointer({onto.x + step++ % 3, onto.y});
             return client.command("target") == "target " + proposed;
-        };
-        bool answered = eventually("drop-" + proposed, proposing);
+        });
+    }
+
+    // Lets go of the running drag; what the source was told in the end. The source stays,
+    // serving the files, until the Dock has taken the drop, as a file manager does: one
+    // ended before would take its drop with it.
+    std::string letGo(X11TestClient& client) {
+        button(XCB_BUTTON_RELEASE);
+        std::string result;
+        waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
+        if (result != "dragged none" && !waitUntil([&] { return client.command("taken") == "taken yes"; }, 10))
+            result += " but never taken";
+        return result;
+    }
+
+    // Drags `paths` from the helper's window onto `onto` (screen space), lets go once the
+    // Dock has said the drop would be `proposed`, and answers what the source was told in
+    // the end ("dragged none", "dragged copy", ...). The helper's windows are of
+    // `windowClass`; `actions` ("copy,move") limits what its drag offers.
+    std::string dropFiles(const std::vector<std::string>& paths, zavorovu::Point onto, const std::string& proposed,
+                          const std::string& windowClass = "wharfline-e2e-files", const std::string& actions = {}) {
+        std::string failure;
+        const auto client = startDrag(paths, windowClass, actions, failure);
+        if (!client) return failure;
+        bool answered = proposes(*client, onto, proposed, "drop-" + proposed);
         // The Dock answers as soon as the pointer arrives, while it still reveals and lays
         // itself out under it; let go only once its answer held for the pose it settled in.
         if (answered) {
             waitUntil([] { return false; }, 0.6);
-            answered = eventually("drop-" + proposed + "-settled", proposing);
+            answered = proposes(*client, onto, proposed, "drop-" + proposed + "-settled");
         }
-        button(XCB_BUTTON_RELEASE);
-        std::string result;
-        waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
-        // The source stays, serving the files, until the Dock has taken the drop: a busy Dock
-        // reads them after the release, as from a file manager that is still there.
-        if (result != "dragged none" && !waitUntil([&] { return client.command("taken") == "taken yes"; }, 10))
-            result += " but never taken";
+        const std::string result = letGo(*client);
         return answered ? result : "never proposed " + proposed + "; " + result;
     }
 

@@ -46,32 +46,13 @@ protected:
     // then holds the pointer still there for a second, no position coming meanwhile, and
     // lets go; what the source was told in the end.
     std::string dropHeldStill(const std::string& file, zavorovu::Point onto, const std::string& shot) {
-        X11TestClient client("wharfline-e2e-files");
-        const std::uint32_t window = client.open("files", 300, 200, "Files");
-        XcbConnection& connection = desktop.connection();
-        const auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
-            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-        if (!corner) return "no helper window";
-        if (client.command("drag files " + file) != "ok") return "the helper refused the drag";
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(corner->dst_x + 40),
-                            static_cast<std::int16_t>(corner->dst_y + 40), 0);
-        connection.sync();
-        button(XCB_BUTTON_PRESS);
-        if (!waitUntil([&] { return client.command("dragged") == "dragged running"; })) {
-            button(XCB_BUTTON_RELEASE);
-            return "no drag started";
-        }
-        int step = 0;
-        const bool answered = eventually("drop-copy", [&] {
-            movePointer({onto.x + step++ % 3, onto.y});
-            return client.command("target") == "target copy";
-        });
+        std::string failure;
+        const auto client = startDrag({file}, "wharfline-e2e-files", {}, failure);
+        if (!client) return failure;
+        const bool answered = proposes(*client, onto, "copy", "drop-copy");
         waitUntil([] { return false; }, 1.0);
         screenshot(shot);
-        button(XCB_BUTTON_RELEASE);
-        std::string result;
-        waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
+        const std::string result = letGo(*client);
         return answered ? result : "never proposed copy; " + result;
     }
 

@@ -24,7 +24,12 @@ namespace platform::test::evidence {
 
 inline constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
 
-inline std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+// A parameterized test's name holds a slash ("Name/param"): a file name of its own.
+inline std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
 
 // Saves `shot` as "<test>-<what>.png" among the artifacts; its path.
 inline std::string keep(const QImage& shot, const std::string& what) {

@@ -73,12 +73,7 @@ protected:
         std::filesystem::copy(root() + "/config.json", kept / "config.json", ignored);
     }
 
-    // A file name: a parameterized test's "/" becomes "-".
-    static std::string testName() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        return name;
-    }
+    static std::string testName() { return evidence::testName(); }
 
     std::string home() const { return directory.path().toStdString() + "/home"; }
     std::string root() const { return directory.path().toStdString() + "/data"; }

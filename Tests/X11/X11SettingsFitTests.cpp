@@ -223,5 +223,43 @@ TEST_F(X11SettingsFitTest, ADragOfTheFrameStopsAFitOnItsWayWhereTheUserLeftIt) {
     EXPECT_LT(surface.frame().w, target.w);
 }
 
+// The window manager answers each frame of a fit some time after it was set: the sizes
+// of earlier frames that come in meanwhile are the fit's own, no drag of the user's, and
+// the fit runs to its end rather than stopping between two sizes.
+TEST_F(X11SettingsFitTest, AFitWhoseFramesTheWindowManagerAnswersLateRunsToItsEnd) {
+    ManualScheduler frames(failTestOnReport());
+    QWidget window(nullptr, Qt::Window);
+    QtShellSurface surface(window, desktop.platform().displays(), {}, {});
+    ShellWindowLayout layout(frames, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
+    bool dragged = false;
+    surface.resizedByUser = [&] {
+        dragged = true;
+        layout.liveResizeStarted();
+    };
+    const std::optional<Rect> area = primaryArea();
+    ASSERT_TRUE(area);
+    window.resize(300, 200);
+    window.show();
+    surface.setFrame({area->x + 200, area->y + area->h - 500, 420, 300});
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
+    ASSERT_TRUE(settled(window));
+
+    dragged = false;
+    layout.refresh(std::nullopt, false);
+    layout.setContentSize({900, 700});
+    layout.resize(false, true);
+    ASSERT_TRUE(layout.resizeTarget()) << "the fit runs as an animation";
+    const Rect target = *layout.resizeTarget();
+    // Frames set before the window manager's answers to the earlier ones are read.
+    for (int tick = 0; tick < 4; ++tick) frames.advance(0.02);
+    ASSERT_TRUE(layout.resizeTarget()) << "still on its way";
+    ASSERT_TRUE(settled(window));
+    EXPECT_TRUE(layout.resizeTarget()) << "the fit stopped between two sizes";
+    frames.advance(1);
+    ASSERT_TRUE(settled(window));
+    EXPECT_FALSE(dragged) << "late answers were taken for a drag";
+    EXPECT_EQ(surface.frame(), target);
+}
+
 }  // namespace
 }  // namespace platform::test

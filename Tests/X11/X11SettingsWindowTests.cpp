@@ -587,16 +587,16 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     });
     ASSERT_TRUE(watcher.isConnected());
     startApplication(accessibility.application());
-    ASSERT_TRUE(eventually(
-        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
     const auto docksOf = [&](std::int64_t pid) {
         std::size_t count = 0;
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
             if (!(shellWindow() && window.window == shellWindow()->window)) ++count;
         return count;
     };
-    const std::size_t docks = docksOf(application.processId());
-    EXPECT_EQ(docks, 2u);
+    // Both Docks: the one on DUMMY1 may show a moment after the bottom one.
+    const std::size_t docks = 2;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return bottomDock().has_value() && docksOf(application.processId()) == docks; }, 15));
 
     // The name the running instance holds, and its owner's process.
     QString name;

@@ -634,6 +634,10 @@ int main(int argc, char** argv) {
                                                                : "none";
                 });
                 const Qt::DropAction action = drag.exec(offered);
+                // Qt writes the drop for the target on the release but sends it only with its
+                // next request: sent now, so that a drop told as made has left for its target.
+                if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+                    xcb_flush(x11->connection());
                 // Nothing was dropped: nobody is left to finish with it.
                 if (action == Qt::IgnoreAction && held) held->deleteLater();
                 dragResult = action == Qt::CopyAction   ? "copy"

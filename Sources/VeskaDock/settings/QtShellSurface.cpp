@@ -1,5 +1,6 @@
 #include "VeskaDock/settings/QtShellSurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -78,8 +79,13 @@ void QtShellSurface::stateChanged() {
 }
 
 void QtShellSurface::resized() {
-    if (!window_ || !given_ || window_->size() == *given_ || window_->isMaximized()) return;
-    given_ = window_->size();
+    if (!window_ || given_.empty() || window_->isMaximized()) return;
+    const QSize now = window_->size();
+    // A size one of our recent frames gave, answered late or not, is no drag of the user's.
+    // Qt applies each frame at once, so the window's own size says nothing of what the
+    // window manager has answered yet.
+    if (std::find(given_.begin(), given_.end(), now) != given_.end()) return;
+    given_.assign(1, now);
     if (resizedByUser) resizedByUser();
 }
 
@@ -121,7 +127,8 @@ void QtShellSurface::setFrame(const Rect& frame) {
     window_->setMinimumSize(0, 0);
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Qt takes the client area; the window manager puts its decoration around it.
-    given_ = QSize(width, height);
+    given_.emplace_back(width, height);
+    if (given_.size() > recentFrames) given_.pop_front();
     window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
                          height);
     // Kept until the window is framed, when the decoration read here may prove wrong.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,8 +65,11 @@ private:
     ShellSizing::Chrome seen_;
     mutable ShellSizing::Chrome known_;
     std::optional<zavorovu::Rect> asked_;
-    // The inside size the last frame gave the window.
-    std::optional<QSize> given_;
+    // The inside sizes the recent frames gave the window, the newest last: a fit sets a
+    // frame each tick, and under load the window manager's answers to earlier ones come
+    // in after later ones were set.
+    static constexpr std::size_t recentFrames = 64;
+    std::deque<QSize> given_;
     ShellSizing::Chrome askedWith_;
     std::unique_ptr<QObject> watch_;
 };
