@@ -123,7 +123,10 @@ TEST_F(EndToEndTest, ADividerDraggedWithAltHeldFromThePressMovesTheSizeInSteps) 
     if (HasFatalFailure()) return;
     const Rect icon = main.icons[2];
     ASSERT_TRUE(eventually(
-        "icons-drawn", [&] { return near(pixelAt(grabScreen(), {icon.midX(), icon.midY()}), apps[1].second); },
+        "icons-drawn",
+        [&] {
+            return near(pixelAt(grabScreen(), {icon.midX(), icon.midY()}), apps[1].second);
+        },
         15));
     XcbConnection& connection = desktop.connection();
     const zavorovu::Point press{divider.midX(), divider.midY()};
@@ -196,9 +199,9 @@ TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElse
     auto pressFirst = [&] {
         movePointer({first.midX(), first.midY()});
         ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
-        button(XCB_BUTTON_PRESS);
         // A few points up: past the drag distance.
-        for (double rise : {2.0, 5.0, 9.0}) movePointer({first.midX(), first.midY() + rise});
+        pressAndMove(
+            {{first.midX(), first.midY() + 2}, {first.midX(), first.midY() + 5}, {first.midX(), first.midY() + 9}});
     };
 
     // Let go over the desktop: the item stays where it was.
@@ -290,9 +293,9 @@ TEST_F(EndToEndTest, AnIconDraggedAlongItsDockMovesIntoTheGapItOpened) {
     const Rect first = main.icons[0], third = main.icons[2];
     movePointer({first.midX(), first.midY()});
     ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-    for (double step : {2.0, 5.0, 9.0}) movePointer({first.midX() + step, first.midY()});
+    pressAndMove(
+        {{first.midX() + 2, first.midY()}, {first.midX() + 5, first.midY()}, {first.midX() + 9, first.midY()}});
+    if (HasFatalFailure()) return;
     // Past the last icon on the Dock itself: the others close up, and the gap is at the end.
     const zavorovu::Point end{third.maxX() - 4, third.midY()};
     EXPECT_TRUE(eventually("gap-at-end", [&] {

@@ -39,8 +39,7 @@ protected:
     void pressAndLift(const Rect& icon) {
         movePointer({icon.midX(), icon.midY()});
         ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
-        button(XCB_BUTTON_PRESS);
-        for (double rise : {2.0, 5.0, 9.0}) movePointer({icon.midX(), icon.midY() + rise});
+        pressAndMove({{icon.midX(), icon.midY() + 2}, {icon.midX(), icon.midY() + 5}, {icon.midX(), icon.midY() + 9}});
     }
 
     // Drags the file from the helper's window onto `onto` until the Dock answers a copy,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -478,12 +479,27 @@ protected:
 
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
+        sendMotion(point);
+        ASSERT_TRUE(desktop.connection().sync());
+    }
+
+    // Presses the left button where the pointer is and moves it along `path` in one burst,
+    // as a quick drag's start: the application hears the moves with the press, whatever
+    // holds the test up, so that the press is never taken for a long one (which opens the
+    // item's menu instead of dragging it).
+    void pressAndMove(std::initializer_list<zavorovu::Point> path) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        for (const zavorovu::Point& point : path) sendMotion(point);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    void sendMotion(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(std::floor(root.x)),
                             static_cast<std::int16_t>(std::floor(root.y)), 0);
-        ASSERT_TRUE(connection.sync());
     }
 
     // Rests the pointer at a point of a Dock until the Dock holds Alt-clicks, as it does
