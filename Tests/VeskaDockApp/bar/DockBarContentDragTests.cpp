@@ -317,6 +317,8 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         bool finished = false;  // Return or Enter during the rest
         // Where the pointer goes once the button is up, before the drag's loop returns.
         std::optional<Point> thenMovedTo = std::nullopt;
+        // No frame sees the pointer where the button goes up.
+        bool unseenRelease = false;
     };
     const std::vector<Case> cases{
         {"held long enough", false, 0.35, false, false, zone, true},
@@ -365,6 +367,17 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
          false,
          false,
          Point{dock.midX(), dock.maxY() + 20}},
+        {"explicit: let go over that window before a frame saw it there",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.midY()},
+         false,
+         false,
+         false,
+         Point{settings.midX(), settings.maxY() + 100},
+         true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -393,11 +406,12 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
             }
             EXPECT_EQ(request.cursor && request.cursor->removing(), armed) << "the removal cursor while armed";
             mouse = each.release;
-            scheduler.advance(frame);
+            if (!each.unseenRelease) scheduler.advance(frame);
             if (!(each.release == zone)) {
                 EXPECT_FALSE(request.cursor && request.cursor->removing()) << "back to the drag's own";
             }
             buttonDown = each.stillHeld;
+            if (!each.stillHeld && request.letGo) request.letGo(globalOf(each.release));
             if (each.thenMovedTo) {
                 mouse = *each.thenMovedTo;
                 scheduler.advance(frame);
