@@ -315,6 +315,8 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         bool removed;
         bool reduceMotion = false;
         bool finished = false;  // Return or Enter during the rest
+        // Where the pointer goes once the button is up, before the drag's loop returns.
+        std::optional<Point> thenMovedTo = std::nullopt;
     };
     const std::vector<Case> cases{
         {"held long enough", false, 0.35, false, false, zone, true},
@@ -343,6 +345,26 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
          false},
         {"explicit: let go clear of that window", true, 0, false, false, {settings.midX(), settings.maxY() + 30}, true},
         {"quiet: Return is none of its keys", false, 0.35, false, false, zone, true, false, true},
+        {"explicit: let go over that window, then moved clear of it",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.midY()},
+         false,
+         false,
+         false,
+         Point{settings.midX(), settings.maxY() + 100}},
+        {"quiet: let go armed, then moved back near the Dock",
+         false,
+         0.35,
+         false,
+         false,
+         zone,
+         true,
+         false,
+         false,
+         Point{dock.midX(), dock.maxY() + 20}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -376,6 +398,10 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
                 EXPECT_FALSE(request.cursor && request.cursor->removing()) << "back to the drag's own";
             }
             buttonDown = each.stillHeld;
+            if (each.thenMovedTo) {
+                mouse = *each.thenMovedTo;
+                scheduler.advance(frame);
+            }
             return DockDirectDrag::Outcome::cancelled;
         };
         mouse = {rects[0].midX(), rects[0].midY()};
