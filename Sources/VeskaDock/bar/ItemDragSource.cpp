@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include "VeskaDock/bar/DockDropEvents.h"
@@ -102,7 +101,8 @@ DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request) {
     }
     if (request.cursor) request.cursor->attach(drag);
     ReleaseWatch watch;
-    QTimer::singleShot(0, &watch, [&watch] { QCoreApplication::instance()->installEventFilter(&watch); });
+    QMetaObject::invokeMethod(
+        &watch, [&watch] { QCoreApplication::instance()->installEventFilter(&watch); }, Qt::QueuedConnection);
     // Runs its own event loop until the drop or the cancel.
     const Qt::DropAction action = drag->exec(Qt::MoveAction, Qt::MoveAction);
     QCoreApplication::instance()->removeEventFilter(&watch);
