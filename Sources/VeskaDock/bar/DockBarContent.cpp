@@ -592,6 +592,7 @@ bool DockBarContent::showsIndicator(const DockRenderedItem& entry) const {
 }
 
 void DockBarContent::updatePanelFrames() {
+    view_->setRestingFrame(state_.restingFrame);
     const Rect frame = panel_.window().frame();
     const Rect content = panel_.window().contentFrame();
     DockBarPanelFrames frames;
