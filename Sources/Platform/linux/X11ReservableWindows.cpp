@@ -59,7 +59,9 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
         // A maximized window is eligible: no strut keeps it clear of a Dock on the edge
         // between two displays.
         const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden);
-        result.push_back({id, client.frame, eligible, false});
+        const bool maximized =
+            client.hasState(context.maximizedVertically) || client.hasState(context.maximizedHorizontally);
+        result.push_back({id, client.frame, eligible, false, maximized});
     }
     return result;
 }
@@ -108,7 +110,11 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
             if (!self) return completion({});
             for (ReservableWindow& window : windows) {
                 window.suspended = (*self)->menuOpen(window.id);
-                if (const auto held = (*self)->unmaximized_.held(window.id, readAt)) window.frame = *held;
+                if (const auto held = (*self)->unmaximized_.held(window.id, readAt)) {
+                    // On its way out, whatever state it was read in.
+                    window.frame = *held;
+                    window.maximized = false;
+                }
             }
             completion(std::move(windows));
         });
