@@ -88,8 +88,15 @@ bool UnmaximizedWindows::changed(const std::string& id, const Seen& seen) {
         window.leftAt = window.changedAt + leavingTime;
         return false;
     }
-    // Not out yet as told.
-    if (seen.maximized) return false;
+    if (seen.maximized) {
+        // Out already, it was maximized again by the user or its client; else not out yet.
+        if (window.out) {
+            window.leaving = false;
+            window.leftAt = now_();
+        }
+        return false;
+    }
+    window.out = true;
     if (!near(seen.frame, window.target) && window.askedAgain < timesAskedAgain) {
         // Moved since the last request, that one was answered, or overtaken by an earlier
         // one's late answer; a new decoration makes a new request. Neither: it is on its way.

@@ -71,8 +71,9 @@ private:
         zavorovu::Rect frame{};
         Maximized how{};
         zavorovu::Rect target{};
-        // On its way out: held where it was asked to be.
+        // On its way out: held where it was asked to be; told out of its maximized state.
         bool leaving = false;
+        bool out = false;
         // Maximized again by us.
         bool returning = false;
         int askedAgain = 0;

@@ -108,9 +108,9 @@ TEST(UnmaximizedWindows, AWindowLetOutEndsWhereItWasAskedAndNoFrameOnItsWayIsRea
     }
 }
 
-// The user's hand on the window while it is on its way: where it goes is theirs, and read
-// as it is.
-TEST(UnmaximizedWindows, AWindowTheUserMovesOnItsWayOutIsReadWhereItIs) {
+// The user's hand on the window while it is on its way, or the window maximized again
+// once out: where it goes is theirs, and read as it is.
+TEST(UnmaximizedWindows, AWindowTheUserMovesOrMaximizesOnItsWayOutIsReadWhereItIs) {
     ManualScheduler scheduler{failTestOnReport()};
     sim::SimWindowManager manager(scheduler);
     UnmaximizedWindows windows([&] { return scheduler.uptime(); }, manager.requests());
@@ -123,6 +123,16 @@ TEST(UnmaximizedWindows, AWindowTheUserMovesOnItsWayOutIsReadWhereItIs) {
     EXPECT_FALSE(windows.held("1"));
     const double readBefore = scheduler.uptime() - 0.01;
     EXPECT_EQ(windows.held("1", readBefore), besideTheDock) << "read while it was still on its way";
+
+    manager.add("2", maximizedWindow({2221, 170, 640, 400}));
+    ASSERT_TRUE(windows.apply("2", manager.seen("2"), bothWays, besideTheDock));
+    scheduler.advance(0.2);
+    ASSERT_EQ(manager.seen("2").frame, besideTheDock);
+    EXPECT_EQ(windows.held("2"), besideTheDock);
+    manager.changeMaximized("2", true);
+    scheduler.advance(0.2);
+    ASSERT_EQ(manager.seen("2").frame, display);
+    EXPECT_FALSE(windows.held("2")) << "maximized by the user";
 }
 
 }  // namespace
