@@ -21,6 +21,8 @@ struct ReservableWindow {
     bool eligible = true;
     // Its process has a menu open.
     bool suspended = false;
+    // The window manager holds it maximized (not while a write lets it out).
+    bool maximized = false;
 
     friend bool operator==(const ReservableWindow&, const ReservableWindow&) = default;
 };

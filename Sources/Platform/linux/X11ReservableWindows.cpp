@@ -26,6 +26,8 @@ constexpr std::uint32_t northWestGravity = 1;
 
 bool processAlive(std::int32_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
 }  // namespace
 
 std::string X11ReservableWindows::idOf(xcb_window_t window) { return std::to_string(window); }
@@ -57,7 +59,9 @@ std::vector<ReservableWindow> X11ReservableWindows::classify(const std::vector<C
         // A maximized window is eligible: no strut keeps it clear of a Dock on the edge
         // between two displays.
         const bool eligible = !client.hasState(context.fullScreen) && !client.hasState(context.hidden);
-        result.push_back({id, client.frame, eligible, false});
+        const bool maximized =
+            client.hasState(context.maximizedVertically) || client.hasState(context.maximizedHorizontally);
+        result.push_back({id, client.frame, eligible, false, maximized});
     }
     return result;
 }
@@ -69,6 +73,14 @@ X11ReservableWindows::X11ReservableWindows(ClientWindows& clients, PointerInput&
       pointer_(pointer),
       readQueue_(readQueue),
       ownPid_(ownPid),
+      unmaximized_(now, {[this](const std::string& id, bool maximize, const Maximized& how) {
+                             if (const auto window = windowOf(id)) changeMaximized(*window, maximize, how);
+                         },
+                         [this](const std::string& id, const zavorovu::Rect& frame) {
+                             const auto window = windowOf(id);
+                             if (const auto client = window ? clients_.window(*window) : std::nullopt)
+                                 moveResize(*client, frame, true, true);
+                         }}),
       menus_(clients.connection(), clients) {}
 
 X11ReservableWindows::~X11ReservableWindows() {
@@ -93,12 +105,16 @@ void X11ReservableWindows::snapshot(const Ids& ids, std::function<void(std::vect
     // The tracker's queries give copies and may be made from any thread.
     readQueue_.async(
         [clients = &clients_, context = context(), ids] { return classify(clients->windows(), context, ids); },
-        [weak, readAt = Clock::now(), completion = std::move(completion)](std::vector<ReservableWindow> windows) {
+        [weak, readAt = now(), completion = std::move(completion)](std::vector<ReservableWindow> windows) {
             auto self = weak.lock();
             if (!self) return completion({});
             for (ReservableWindow& window : windows) {
                 window.suspended = (*self)->menuOpen(window.id);
-                if (const auto held = (*self)->heldFrame(window.id, readAt)) window.frame = *held;
+                if (const auto held = (*self)->unmaximized_.held(window.id, readAt)) {
+                    // On its way out, whatever state it was read in.
+                    window.frame = *held;
+                    window.maximized = false;
+                }
             }
             completion(std::move(windows));
         });
@@ -116,20 +132,7 @@ std::optional<zavorovu::Rect> X11ReservableWindows::frame(const std::string& id)
     if (!client) return std::nullopt;
     const std::vector<ReservableWindow> read = classify({*client}, context(), std::nullopt);
     if (read.empty() || !read.front().eligible) return std::nullopt;
-    return heldFrame(id, std::nullopt).value_or(read.front().frame);
-}
-
-std::optional<zavorovu::Rect> X11ReservableWindows::heldFrame(const std::string& id,
-                                                              std::optional<Clock::time_point> readAt) const {
-    // On its way out of its maximized state it passes through the frame it had before it
-    // was maximized, and through one sized for the decoration it had maximized, neither of
-    // them anybody's wish: until it gets there (or a frame read before it got there), it
-    // counts as where it was asked to be.
-    const auto was = unmaximized_.find(id);
-    if (was == unmaximized_.end() || Clock::now() - was->second.changedAt > leavingTime) return std::nullopt;
-    const bool leaving = was->second.leaving || (readAt && was->second.arrivedAt && *was->second.arrivedAt >= *readAt);
-    if (!leaving) return std::nullopt;
-    return was->second.target;
+    return unmaximized_.held(id).value_or(read.front().frame);
 }
 
 bool X11ReservableWindows::maximized(const ClientWindow& client) const {
@@ -137,11 +140,22 @@ bool X11ReservableWindows::maximized(const ClientWindow& client) const {
     return client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT) || client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
 }
 
-void X11ReservableWindows::changeMaximized(xcb_window_t window, bool add, const Unmaximized& states) {
+std::optional<ReservableWindows::Maximized> X11ReservableWindows::maximizedAs(const ClientWindow& client) const {
+    if (!maximized(client)) return std::nullopt;
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    return Maximized{client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
+                     client.hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ)};
+}
+
+UnmaximizedWindows::Seen X11ReservableWindows::seen(const ClientWindow& client) const {
+    return {client.frame, client.contentFrame, maximized(client)};
+}
+
+void X11ReservableWindows::changeMaximized(xcb_window_t window, bool add, const Maximized& how) {
     xcb_ewmh_connection_t* ewmh = connection_.ewmh();
     connection_.sendRootMessage(window, ewmh->_NET_WM_STATE, add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
-                                states.vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
-                                states.horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE},
+                                how.vertically ? ewmh->_NET_WM_STATE_MAXIMIZED_VERT : xcb_atom_t{XCB_ATOM_NONE},
+                                how.horizontally ? ewmh->_NET_WM_STATE_MAXIMIZED_HORZ : xcb_atom_t{XCB_ATOM_NONE},
                                 sourcePager);
     connection_.flush();
 }
@@ -153,38 +167,7 @@ bool X11ReservableWindows::apply(const std::string& id, Attribute attribute, con
     if (!client || !std::isfinite(frame.x) || !std::isfinite(frame.y) || !std::isfinite(frame.w) ||
         !std::isfinite(frame.h))
         return false;
-    if (const auto was = unmaximized_.find(id);
-        was != unmaximized_.end() && zavorovu::DockWorkArea::approximatelyEqual(was->second.frame, frame, 1)) {
-        // Given back the frame it had maximized: maximized again, as the user left it. Asked
-        // again while the window manager is at it, it is left to it.
-        const auto now = Clock::now();
-        if (!was->second.returning || now - was->second.changedAt > leavingTime) {
-            was->second.leaving = false;
-            was->second.returning = true;
-            was->second.changedAt = now;
-            changeMaximized(*window, true, was->second);
-        }
-        return true;
-    }
-    // Already where it is asked to be, as the window manager holds it.
-    if (maximized(*client) && zavorovu::DockWorkArea::approximatelyEqual(client->frame, frame, 1)) return true;
-    if (maximized(*client)) {
-        // The window manager holds a maximized window at the display's size: it is let out
-        // and given the whole frame at once.
-        xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-        Unmaximized was;
-        was.frame = client->frame;
-        was.vertically = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT);
-        was.horizontally = client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ);
-        was.target = frame;
-        was.leaving = true;
-        was.changedAt = Clock::now();
-        unmaximized_.insert_or_assign(id, was);
-        changeMaximized(*window, false, was);
-        moveResize(*client, frame, true, true);
-        return true;
-    }
-    if (const auto was = unmaximized_.find(id); was != unmaximized_.end()) was->second.target = frame;
+    if (unmaximized_.apply(id, seen(*client), maximizedAs(*client), frame)) return true;
     moveResize(*client, frame, attribute == Attribute::position, attribute == Attribute::size);
     return true;
 }
@@ -232,23 +215,16 @@ std::optional<WindowOwner> X11ReservableWindows::owner(const std::string& id) co
 }
 
 std::optional<ReservableWindows::Maximized> X11ReservableWindows::maximized(const std::string& id) const {
-    if (const auto was = unmaximized_.find(id); was != unmaximized_.end())
-        return Maximized{was->second.vertically, was->second.horizontally};
+    if (const auto how = unmaximized_.maximized(id)) return how;
     const auto window = windowOf(id);
     const auto client = window ? clients_.window(*window) : std::nullopt;
-    if (!client || !maximized(*client)) return std::nullopt;
-    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
-    return Maximized{client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_VERT),
-                     client->hasState(ewmh->_NET_WM_STATE_MAXIMIZED_HORZ)};
+    return client ? maximizedAs(*client) : std::nullopt;
 }
 
 bool X11ReservableWindows::maximize(const std::string& id, const Maximized& how) {
     const auto window = windowOf(id);
     if (!window || !clients_.window(*window)) return false;
-    Unmaximized states;
-    states.vertically = how.vertically;
-    states.horizontally = how.horizontally;
-    changeMaximized(*window, true, states);
+    changeMaximized(*window, true, how);
     return true;
 }
 
@@ -271,7 +247,7 @@ void X11ReservableWindows::observe(Observer observer) {
     QObject::connect(&clients_, &ClientWindows::windowAdded, receiver_.get(), rescan);
     QObject::connect(&clients_, &ClientWindows::windowRemoved, receiver_.get(),
                      [this, rescan](const ClientWindow& window) {
-                         unmaximized_.erase(idOf(window.id));
+                         unmaximized_.forget(idOf(window.id));
                          rescan();
                      });
     QObject::connect(&clients_, &ClientWindows::desktopsChanged, receiver_.get(), [this] {
@@ -280,24 +256,8 @@ void X11ReservableWindows::observe(Observer observer) {
 }
 
 void X11ReservableWindows::onChanged(const ClientWindow& window, ClientChanges changes) {
-    if (const auto was = unmaximized_.find(idOf(window.id)); was != unmaximized_.end() && was->second.leaving &&
-                                                             !maximized(window) &&
-                                                             Clock::now() - was->second.changedAt <= leavingTime) {
-        // Out, it stands wherever the window manager let it out to, sized for the decoration
-        // it had maximized, and the decoration it has now may be told after its frame: it is
-        // asked again at each change with the decoration as told then, a few times at most.
-        if (!zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1) &&
-            was->second.askedAgain < timesAskedAgain) {
-            ++was->second.askedAgain;
-            moveResize(window, was->second.target, true, true);
-        }
-        // There: what it does from now on is its own, or the user's.
-        if (zavorovu::DockWorkArea::approximatelyEqual(window.frame, was->second.target, 1)) {
-            was->second.leaving = false;
-            was->second.arrivedAt = Clock::now();
-        }
-        if (heldFrame(was->first, std::nullopt)) return;
-    }
+    // On its way out of its maximized state it is held where it was asked to be.
+    if (unmaximized_.changed(idOf(window.id), seen(window))) return;
     if (!observer_ || !observer_->changed) return;
     if (changes.intersects(ClientChange::state | ClientChange::desktop | ClientChange::mapping | ClientChange::type)) {
         observer_->changed(std::nullopt);
@@ -331,6 +291,7 @@ void X11ReservableWindows::setPointerTracking(bool enabled) {
                 return;
             }
             dragging_ = true;
+            unmaximized_.userMoves();
             if (observer_ && observer_->dragged) observer_->dragged();
         });
 }

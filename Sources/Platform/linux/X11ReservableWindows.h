@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +14,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/ReservableWindows.h"
+#include "Platform/UnmaximizedWindows.h"
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11MenuWindows.h"
 
@@ -35,7 +34,7 @@ namespace platform::x11 {
 // pager asks the window manager for them (_NET_MOVERESIZE_WINDOW). A maximized window is
 // eligible, as no strut keeps it clear of a Dock on the edge between two displays: it is
 // let out of its maximized state before it is given a frame, and maximized again when it
-// is given back the frame it had. Announcements come from the tracker's signals on the
+// is given back the frame it had (`UnmaximizedWindows`). Announcements come from the tracker's signals on the
 // main thread: a window's frame names it, its coming, going, state or mapping asks for a
 // rescan, a desktop switch ends the writes in flight; a drag of the user's is told from
 // the pointer's raw events, and an open menu of a process holds its windows
@@ -81,39 +80,12 @@ public:
     void setPointerTracking(bool enabled) override;
 
 private:
-    // A window we let out of its maximized state: the frame it had maximized, the states it
-    // lost, and the frame it was given. While `leaving` it stands where it was asked to be
-    // until it is there.
-    struct Unmaximized {
-        zavorovu::Rect frame;
-        bool vertically = false;
-        bool horizontally = false;
-        zavorovu::Rect target;
-        bool leaving = false;
-        // Maximized again by us.
-        bool returning = false;
-        // How often it was asked for its frame again once out.
-        int askedAgain = 0;
-        // When it was let out or maximized again, and when it got the frame it was asked for.
-        std::chrono::steady_clock::time_point changedAt;
-        std::optional<std::chrono::steady_clock::time_point> arrivedAt;
-    };
-    // How long a window on its way out stands where it was asked to be, or on its way back
-    // left to the window manager, at most: a window manager that put it elsewhere for good
-    // has answered by then, however busy the machine.
-    static constexpr std::chrono::seconds leavingTime{5};
-    // How often a window let out is asked for its frame again at most: a window manager that
-    // keeps it elsewhere, at a size of its own steps, is not asked for ever.
-    static constexpr int timesAskedAgain = 8;
-
     Context context() const;
     void onChanged(const ClientWindow& window, ClientChanges changes);
-    using Clock = std::chrono::steady_clock;
-    // The frame the reservation is told for a read at `readAt` (none: now) while the window
-    // is on its way out of its maximized state; none when it is told as read.
-    std::optional<zavorovu::Rect> heldFrame(const std::string& id, std::optional<Clock::time_point> readAt) const;
     bool maximized(const ClientWindow& client) const;
-    void changeMaximized(xcb_window_t window, bool add, const Unmaximized& states);
+    std::optional<Maximized> maximizedAs(const ClientWindow& client) const;
+    UnmaximizedWindows::Seen seen(const ClientWindow& client) const;
+    void changeMaximized(xcb_window_t window, bool add, const Maximized& how);
     void moveResize(const ClientWindow& client, const zavorovu::Rect& frame, bool position, bool size);
 
     ClientWindows& clients_;
@@ -121,7 +93,7 @@ private:
     PointerInput& pointer_;
     SerialQueue& readQueue_;
     std::int32_t ownPid_ = 0;
-    std::map<std::string, Unmaximized> unmaximized_;
+    UnmaximizedWindows unmaximized_;
     X11MenuWindows menus_;
     std::optional<Observer> observer_;
     std::unique_ptr<QObject> receiver_;

@@ -29,7 +29,9 @@ SimReservableWindows::Window* SimReservableWindows::find(const std::string& id) 
 std::vector<ReservableWindow> SimReservableWindows::read(const Ids& ids) const {
     std::vector<ReservableWindow> result;
     for (const auto& [key, window] : windows)
-        if (!ids || ids->contains(key)) result.push_back({key, window.frame, window.eligible, window.menuOpen});
+        if (!ids || ids->contains(key))
+            result.push_back(
+                {key, window.frame, window.eligible, window.menuOpen, window.maximized.has_value() && !window.letOut});
     return result;
 }
 
@@ -64,9 +66,10 @@ bool SimReservableWindows::apply(const std::string& id, Attribute attribute, con
                 id + (attribute == Attribute::size ? " size " : " position ") + describe(frame));
     Window* window = find(id);
     if (!window || !window->eligible || window->refuses) return false;
+    if (window->maximized) window->letOut = true;
     const auto take = [this, id, attribute, frame] {
         Window* taking = find(id);
-        if (!taking) return;
+        if (!taking || (taking->maximized && !taking->letOut)) return;
         if (attribute == Attribute::size) {
             taking->frame.w = std::max(frame.w, taking->minimumWidth);
             taking->frame.h = std::max(frame.h, taking->minimumHeight);
@@ -106,6 +109,7 @@ bool SimReservableWindows::maximize(const std::string& id, const Maximized& how)
     Window* window = find(id);
     if (!window) return false;
     window->maximized = how;
+    window->letOut = false;
     return true;
 }
 

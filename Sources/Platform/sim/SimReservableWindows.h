@@ -16,7 +16,8 @@ namespace platform::sim {
 // Other applications' windows as a test scripts them. A snapshot answers on the main
 // thread when the test lets it (`answerSnapshots`), or at once when `answerAtOnce`; a
 // write takes effect at once unless the window refuses it, keeps a size of its own or is
-// gone, `writeDelay` after it was asked for. Records "ReservableWindows snapshot|apply|maximize|observe|stopObserving|pointer".
+// gone, `writeDelay` after it was asked for; a write to a maximized window lets it out. Records "ReservableWindows
+// snapshot|apply|maximize|observe|stopObserving|pointer".
 class SimReservableWindows final : public ReservableWindows {
 public:
     struct Window {
@@ -31,6 +32,9 @@ public:
         WindowOwner owner{1, 1};
         // How it stands maximized, or stood before a write let it out; set by `maximize`.
         std::optional<Maximized> maximized{};
+        // A write let it out of its maximized state; a write asked before it was maximized
+        // is not taken, as the window manager holds a maximized window at its size.
+        bool letOut = false;
     };
 
     SimReservableWindows(Scheduler& scheduler, CallLog& log) : scheduler_(scheduler), log_(log) {}

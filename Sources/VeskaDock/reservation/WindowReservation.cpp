@@ -134,7 +134,12 @@ void WindowReservation::applyWindow(const ReservableWindow& window, const std::v
 
     Rect base = frame;
     const auto change = changes_.find(id);
-    if (change != changes_.end() && (near(frame, change->second.last) || transactions.owns(id, frame))) {
+    // Maximized elsewhere than at the frame to give back, it was not our write that put it
+    // there: read on its way into that state, it had a frame that was nobody's wish.
+    const bool maximizedByOthers =
+        change != changes_.end() && window.maximized && !near(frame, change->second.original);
+    if (change != changes_.end() && !maximizedByOthers &&
+        (near(frame, change->second.last) || transactions.owns(id, frame))) {
         // Where the engine put it, or on its way there. A window server that answers a
         // write later than the read after it is seen there only now: that frame is ours too,
         // even once the transactions forget what they owned.

@@ -88,6 +88,7 @@ TEST(X11ReservableWindowsTests, NormalWindowsOfOtherLiveProcessesOnTheDesktopAre
         EXPECT_EQ(read.front().id, "7") << c.name;
         EXPECT_EQ(read.front().frame, c.window.frame) << c.name;
         EXPECT_EQ(read.front().eligible, c.eligible) << c.name;
+        EXPECT_EQ(read.front().maximized, c.window.hasState(maxVert) || c.window.hasState(maxHorz)) << c.name;
     }
 
     // A read by ids reads only those; ids are the XIDs and only those.

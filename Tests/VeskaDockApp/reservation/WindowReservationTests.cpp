@@ -290,6 +290,34 @@ TEST_F(WindowReservationTest, ADesktopSwitchOrADragEndsTheWritesInFlightAndAMenu
     EXPECT_EQ(frame("1"), (Rect{100, 0, 800, 828}));
 }
 
+// A window read on its way into its maximized state, at a frame the window manager passes
+// through (the maximized size with the border it had before), is written; before the write
+// is answered the window is maximized, and the window manager holds it at the display's
+// size. The frame given back at quit is the maximized one, at which the window is
+// maximized again, not the one it passed through.
+TEST_F(WindowReservationTest, AWindowMaximizedWhileAWriteIsOnItsWayIsGivenBackItsMaximizedFrame) {
+    const Rect passing{-1, -1, 1442, 906};
+    const Rect display{0, 0, 1440, 900};
+    windows.windows = {{"1", {passing}}};
+    windows.writeDelay = 0.05;
+    engine.update(bottomDock, std::nullopt);
+    scheduler.advance(0.01);
+    ASSERT_TRUE(backend.frameTransactions().hasPending());
+    frame("1") = display;
+    windows.find("1")->maximized = platform::ReservableWindows::Maximized{true, true};
+    ASSERT_TRUE(windows.observer());
+    windows.observer()->changed(std::set<std::string>{"1"});
+    settle();
+    EXPECT_EQ(frame("1"), (Rect{0, 0, 1440, 828})) << "let out and shrunk clear of the Dock";
+    ASSERT_EQ(engine.changes().size(), 1u);
+    EXPECT_EQ(engine.changes().at("1").original, display);
+
+    engine.shutdown();
+    settle();
+    EXPECT_EQ(frame("1"), display);
+    EXPECT_TRUE(engine.changes().empty());
+}
+
 // A window server that carries a write out late: the Dock goes while the window still
 // shows its old frame, and the write lands after the engine looked; the window still gets
 // its frame back.
