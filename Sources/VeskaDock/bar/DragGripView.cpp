@@ -147,6 +147,9 @@ void DragGripView::paintEvent(QPaintEvent*) {
 
 void DragGripView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // A press that crossed the grip's hiding on its way: the window system gives the rest
+    // of it to whatever lies beneath, so its release never comes here.
+    if (hidden_) return event->ignore();
     session_.mouseDown(platform::screenPointOf(coordinates(), event->globalPosition()));
     event->accept();
 }
@@ -164,8 +167,10 @@ void DragGripView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool DragGripView::event(QEvent* event) {
-    // Leaving the window ends a drag the way the last event would.
-    if (event->type() == QEvent::ParentAboutToChange) session_.removedFromWindow();
+    // Leaving the window ends a drag the way the last event would; so does hiding it, as
+    // the release then goes to whatever lies beneath.
+    if (event->type() == QEvent::ParentAboutToChange || event->type() == QEvent::Hide) session_.removedFromWindow();
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Show) hidden_ = event->type() == QEvent::Hide;
     return QWidget::event(event);
 }
 

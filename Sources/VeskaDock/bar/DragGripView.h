@@ -72,6 +72,8 @@ private:
     bool vertical_ = false;
     bool native_ = false;
     bool dark_ = false;
+    // Hidden since it was last shown: it takes no press.
+    bool hidden_ = false;
     // One handle per window, so that the session can tell the same window again.
     std::shared_ptr<GripWindow> ownHandle_;
     std::shared_ptr<GripWindow> targetHandle_;

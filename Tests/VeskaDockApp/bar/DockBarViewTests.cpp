@@ -406,6 +406,34 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
 }
 
+// A grip hidden while it is held loses the pointer, whose release then goes elsewhere: its
+// drag ends at the hiding. A press that reached it after it was hidden starts none.
+TEST_F(DockBarDragTest, AGripHiddenWhileHeldEndsItsDragAndAHiddenOneStartsNone) {
+    auto view = viewFor(inputsFor(Edge::bottom));
+    view->show();
+    std::vector<std::string> calls;
+    DockBarActions actions;
+    actions.moving.movementChanged = [&](bool m) { calls.push_back(m ? "moving" : "stopped"); };
+    actions.moved = [&](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
+    actions.gripOwner = [&] { return std::optional(GripOwnerState{true, false, 1, {}, Edge::bottom}); };
+    view->setActions(actions);
+
+    DragGripView* grip = view->grip();
+    const QPointF start = QRectF(grip->rect()).center();
+    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, start + QPointF(10, -4), Qt::LeftButton);
+    ASSERT_EQ(calls, (std::vector<std::string>{"moving"}));
+    view->hide();
+    EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
+    EXPECT_FALSE(view->movingState().isMoving);
+
+    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, start + QPointF(20, -4), Qt::LeftButton);
+    send(grip, QEvent::MouseButtonRelease, start + QPointF(20, -4), Qt::NoButton);
+    EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"})) << "the hidden grip starts no drag";
+    EXPECT_FALSE(view->movingState().isMoving);
+}
+
 // The grip moves its window in Qt's coordinates and reports screen space: by the
 // displays' conversion, wherever the primary display is in Qt's coordinates.
 TEST_F(DockBarDragTest, TheGripMovesItsWindowByThePointerAndReportsScreenSpace) {
