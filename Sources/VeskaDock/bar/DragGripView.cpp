@@ -95,9 +95,7 @@ void DragGripView::setPositionLocked(bool locked) {
 
 std::shared_ptr<GripWindow> DragGripView::handleFor(QWidget* window) {
     if (!window) return nullptr;
-    for (auto* cached : {&ownHandle_, &targetHandle_}) {
-        if (*cached && static_cast<WindowHandle&>(**cached).window() == window) return *cached;
-    }
+    if (ownHandle_ && static_cast<WindowHandle&>(*ownHandle_).window() == window) return ownHandle_;
     return std::make_shared<WindowHandle>(*this, window);
 }
 
@@ -109,15 +107,7 @@ void DragGripView::updateEnvironment() {
         if (!ownHandle_ || static_cast<WindowHandle&>(*ownHandle_).window() != own) ownHandle_ = handleFor(own);
         return ownHandle_;
     };
-    if (target_) {
-        e.target = [this]() -> std::shared_ptr<GripWindow> {
-            QWidget* target = target_();
-            if (!target) return nullptr;
-            if (!targetHandle_ || static_cast<WindowHandle&>(*targetHandle_).window() != target)
-                targetHandle_ = handleFor(target);
-            return targetHandle_;
-        };
-    }
+    if (target_) e.target = target_;
     if (owner_) e.owner = owner_;
     e.displayReview = displayReview_;
     session_.setEnvironment(std::move(e));

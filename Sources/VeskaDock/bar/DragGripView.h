@@ -27,7 +27,7 @@ public:
     ~DragGripView() override;
 
     // The window to move; none: the grip's own window.
-    using TargetProvider = std::function<QWidget*()>;
+    using TargetProvider = std::function<std::shared_ptr<GripWindow>()>;
     void configure(DragGripSession::Callbacks callbacks, bool vertical, bool native, bool handleAtEnd);
     void setTarget(TargetProvider target);
     // The owner's state; an empty function: no owner.
@@ -74,9 +74,8 @@ private:
     bool dark_ = false;
     // Hidden since it was last shown: it takes no press.
     bool hidden_ = false;
-    // One handle per window, so that the session can tell the same window again.
+    // One handle for its window, so that the session can tell the same window again.
     std::shared_ptr<GripWindow> ownHandle_;
-    std::shared_ptr<GripWindow> targetHandle_;
 };
 
 }  // namespace veskadock
