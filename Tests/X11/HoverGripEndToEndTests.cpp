@@ -319,10 +319,15 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
     // grip and the Dock before it had heard the press, and take the grip away from under it.
     const double fromX = at->midX(), toX = secondRoot.midX(), toY = secondRoot.midY();
     pointerTo(fromX, grip.midY());
+    // Two pictures in a row show the Dock there: it came and stays.
     const auto followed = [&](const Rect& display, double x, double y, const std::string& what) {
-        const auto seen = icon(display, what);
-        return seen && std::abs(seen->midX() - (at->midX() + x - grip.midX())) < 4 &&
-               std::abs(seen->midY() - (at->midY() + y - grip.midY())) < 4;
+        const auto there = [&] {
+            const auto seen = painted(grab(), display);
+            return seen && std::abs(seen->midX() - (at->midX() + x - grip.midX())) < 4 &&
+                   std::abs(seen->midY() - (at->midY() + y - grip.midY())) < 4;
+        };
+        bool before = false;
+        return eventually(what, [&] { return std::exchange(before, there()) && before; });
     };
     ASSERT_TRUE(followed(primaryRoot, fromX, grip.midY(), "dock-follows")) << "the Dock follows the grip";
     for (int step = 1; step <= 40; ++step)
