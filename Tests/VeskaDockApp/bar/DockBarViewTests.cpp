@@ -370,6 +370,14 @@ protected:
         QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
+    // Actions that note the grip's drag in `calls`, its owner's presentation being `epoch`.
+    static DockBarActions recording(std::vector<std::string>& calls, const std::uint64_t& epoch) {
+        DockBarActions actions;
+        actions.moving.movementChanged = [&calls](bool m) { calls.push_back(m ? "moving" : "stopped"); };
+        actions.moved = [&calls](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
+        actions.gripOwner = [&epoch] { return std::optional(GripOwnerState{true, false, epoch, {}, Edge::bottom}); };
+        return actions;
+    }
 };
 
 TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvalidated) {
@@ -379,11 +387,7 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     view->show();
     std::vector<std::string> calls;
     std::uint64_t epoch = 1;
-    DockBarActions actions;
-    actions.moving.movementChanged = [&](bool m) { calls.push_back(m ? "moving" : "stopped"); };
-    actions.moved = [&](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
-    actions.gripOwner = [&] { return std::optional(GripOwnerState{true, false, epoch, {}, Edge::bottom}); };
-    view->setActions(actions);
+    view->setActions(recording(calls, epoch));
 
     DragGripView* grip = view->grip();
     const QPointF start = QRectF(grip->rect()).center();
@@ -412,11 +416,8 @@ TEST_F(DockBarDragTest, AGripHiddenWhileHeldEndsItsDragAndAHiddenOneStartsNone) 
     auto view = viewFor(inputsFor(Edge::bottom));
     view->show();
     std::vector<std::string> calls;
-    DockBarActions actions;
-    actions.moving.movementChanged = [&](bool m) { calls.push_back(m ? "moving" : "stopped"); };
-    actions.moved = [&](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
-    actions.gripOwner = [&] { return std::optional(GripOwnerState{true, false, 1, {}, Edge::bottom}); };
-    view->setActions(actions);
+    const std::uint64_t epoch = 1;
+    view->setActions(recording(calls, epoch));
 
     DragGripView* grip = view->grip();
     const QPointF start = QRectF(grip->rect()).center();
