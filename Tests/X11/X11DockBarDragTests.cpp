@@ -223,10 +223,7 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
 
 // A file held over a folder item of the running application darkens the folder, as it
 // does the Trash, and only while it is there; dropped, it moves into the folder.
-// Off: under load, once the drag source's window joins the second Dock's running
-// applications and both Docks shift, the Dock hears no more positions of the drag and the
-// Trash stays darkened under a file held over the folder. Not yet traced.
-TEST_F(X11DockBarTest, DISABLED_AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
+TEST_F(X11DockBarTest, AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
     const auto item = [&](ItemKind kind, std::optional<std::string> name, std::string target) {
         return zavorovu::DockItem(kind, std::move(name), std::move(target), zavorovu::ItemsMode::separate, uuids);
     };
@@ -265,27 +262,11 @@ TEST_F(X11DockBarTest, DISABLED_AFolderItemIsDarkenedWhileAFileIsHeldOverIt) {
     const QColor trashRest = shot.pixelColor(*trashAt);
 
     X11TestClient client;
-    // The drag comes onto the Dock over the application, which takes no files: the source's
-    // own window takes them, so a "none" says the Dock answered there.
-    const QPoint corner = startFileDrag(client, {file}, std::string(), true);
-    ASSERT_FALSE(corner.isNull());
-    int moves = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            moveToPixel(corner.x() + 40 + moves++ % 3, corner.y() + 60);
-            return client.command("target") != "target none";
-        },
-        10));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            moveToPixel(icon.x() + moves++ % 3, icon.y());
-            return client.command("target") == "target none";
-        },
-        10));
+    // The drag comes onto the Dock over the application, which takes no files.
+    ASSERT_TRUE(dragOntoARefusingSpot(client, {file}, icon));
     // Held over one of them until the Dock answers there and draws it darkened, while the
-    // other stays as it was. The source's window joins the running applications of the
-    // display's own Dock, and both Docks make room: only a picture that shows the item
-    // where it was before the move counts, so the release comes over a Dock at rest.
+    // other stays as it was. Only a picture that shows the item where it was before the
+    // move counts, so the release comes over a Dock at rest.
     const auto holdOver = [&](const std::function<bool(QColor)>& colour, QColor atRest,
                               const std::function<bool(QColor)>& other, QColor otherRest,
                               const std::string& picture) {

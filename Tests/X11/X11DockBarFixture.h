@@ -325,6 +325,32 @@ protected:
         return QPoint(corner->dst_x, corner->dst_y);
     }
 
+    // A drag of `paths` from the client's window, which takes dropped files itself, brought
+    // onto the Dock at the root pixel `refused`, where the Dock takes none: the window's
+    // answer, then a "none", says the Dock answered there last.
+    ::testing::AssertionResult dragOntoARefusingSpot(X11TestClient& client, const std::vector<std::string>& paths,
+                                                     QPoint refused, const std::string& actions = std::string()) {
+        const QPoint corner = startFileDrag(client, paths, actions, true);
+        if (corner.isNull()) return ::testing::AssertionFailure() << "the drag did not start";
+        int moves = 0;
+        if (!waitUntil(
+                [&] {
+                    moveToPixel(corner.x() + 40 + moves++ % 3, corner.y() + 60);
+                    return client.command("target") != "target none";
+                },
+                10))
+            return ::testing::AssertionFailure() << "its own window never answered";
+        moves = 0;
+        if (!waitUntil(
+                [&] {
+                    moveToPixel(refused.x() + moves++ % 3, refused.y());
+                    return client.command("target") == "target none";
+                },
+                10))
+            return ::testing::AssertionFailure() << "the Dock never refused it: " << client.command("target");
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits until the application's saved configuration holds `text`; its bytes.
     std::string savedHolding(const std::string& text) {
         std::string bytes;
@@ -354,6 +380,11 @@ protected:
         zavorovu::AppConfig config(uuids);
         config.itemsMode = mode;
         zavorovu::DockConfig dock("Launch", uuids);
+        // Bound to the display, which so has a Dock of its own: a Dock on no display owns
+        // none, and the display would get another a second after the start, beside this one.
+        const std::string display = displayID("DUMMY0");
+        if (display.empty()) return {};
+        dock.displayIDs = {display};
         dock.items = std::move(items);
         config.docks.push_back(std::move(dock));
         writeDataFolder(root(), savedForm(std::move(config)));
@@ -365,16 +396,6 @@ protected:
         application.setProcessEnvironment(variables);
         application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
         if (!application.waitForStarted(10000)) return {};
-        // A second after launch the display gets a Dock of its own beside this one, and
-        // this one makes room: the icon is looked for once that Dock is saved.
-        const bool provisioned = waitUntil(
-            [&] {
-                QFile file(QString::fromStdString(root() + "/config.json"));
-                if (!file.open(QIODevice::ReadOnly)) return false;
-                return QJsonDocument::fromJson(file.readAll()).object().value("docks").toArray().size() > 1;
-            },
-            15);
-        if (!provisioned) return {};
         // The icon's red, as pixels of the root window, the same in two pictures in a row
         // once the panel has slid in.
         std::optional<QPoint> previous, icon;

@@ -235,24 +235,11 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     const std::uint32_t front = other.open("front", 400, 300, "In front");
     other.command("activate front");
     ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
-    // The front application's icon joins the running applications of the display's own
-    // Dock beside this one, and the two make room about the middle: the click goes where
-    // the red icon is then, as a user's would.
+    // The click goes where the red icon rests then, as a user's would.
     moveTo(away);
-    const auto both = steadyDock([&](const DockPicture& dock) { return dock.icon.x() < alone->icon.x(); }, 10);
-    ASSERT_TRUE(both) << application.readAllStandardError().toStdString();
-    // The running application shows in the other Dock's group too: the click goes to the
-    // first red icon along the row, this Dock's.
-    const QImage shot = grabRoot();
-    int first = -1, last = -1;
-    for (int x = 0; x < shot.width() && (first < 0 || last < 0); ++x) {
-        const QColor c = shot.pixelColor(x, both->icon.y());
-        const bool red = c.red() > 200 && c.green() < 70 && c.blue() < 70;
-        if (red && first < 0) first = x;
-        if (!red && first >= 0) last = x - 1;
-    }
-    ASSERT_GE(first, 0);
-    click(QPoint((first + last) / 2, both->icon.y()));
+    const auto rested = steadyDock(anyDock, 10);
+    ASSERT_TRUE(rested) << application.readAllStandardError().toStdString();
+    click(rested->icon);
     EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
         << application.readAllStandardError().toStdString();
     // It was activated, not launched again.
@@ -346,9 +333,9 @@ TEST_F(X11DockBarTest, ALaunchingIconHopsBelowItsNameLabel) {
             const QImage shot = grabRoot();
             const auto now = label();
             overlapping(shot, now);
-            if (now && now->bottom() >= highest) ++overlaps;
-            // The running application joins the other Dock's group, and the Docks make room
-            // along the edge: only the label's height tells the hop has ended.
+            // Lifted, it stands clear of the hop's highest point; back at rest, of the icon.
+            if (now && now->y() < atRest.y() && now->bottom() >= highest) ++overlaps;
+            // The label back at its height tells the hop has ended.
             const auto after = label();
             return !after || after->y() == atRest.y();
         },

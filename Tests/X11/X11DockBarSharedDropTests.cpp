@@ -76,28 +76,9 @@ TEST_P(X11SharedDocumentDropTest, ADocumentThatCameInWhereItIsRefusedPinsFurther
     ASSERT_GT(trashStart, redEnd + 4) << "the Trash beside the icon";
 
     X11TestClient client;
-    // The source's own window takes the files too: its answer there, then a "none" from
-    // the Dock, says which window answered last.
-    const QPoint corner = startFileDrag(client, {dropped}, GetParam(), true);
-    ASSERT_FALSE(corner.isNull());
-    int moves = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            moveToPixel(corner.x() + 40 + moves++ % 3, corner.y() + 60);
-            return client.command("target") != "target none";
-        },
-        10))
-        << "over its own window";
     // Straight onto the application's icon: its first position on the Dock is refused.
-    moves = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            moveToPixel(icon.x() + moves++ % 3, icon.y());
-            return client.command("target") == "target none";
-        },
-        10))
-        << "the application does not take it";
-    moves = 0;
+    ASSERT_TRUE(dragOntoARefusingSpot(client, {dropped}, icon, GetParam()));
+    int moves = 0;
     const int from = (redEnd + trashStart) / 2 + 1, span = std::max(1, trashStart - 2 - from);
     EXPECT_TRUE(waitUntil(
         [&] {

@@ -287,6 +287,23 @@ void DockBarView::setInputs(DockBarInputs inputs) {
     if (closesOverflow(before, decision_, wasVisible, inputs_.panelVisible)) setOverflowShown(false);
 }
 
+void DockBarView::setRestingFrame(const zavorovu::Rect& frame) {
+    if (closed_ || frame == inputs_.restingFrame) return;
+    inputs_.restingFrame = frame;
+    zavorovu::DockConfig dock = inputs_.dock;
+    if (previewIconSize_) dock.style.iconSize = *previewIconSize_;
+    // A floating Dock takes its handle to the side where it rests.
+    if (handleEnd(dock) != handleAtEnd_) recompute(false);
+}
+
+bool DockBarView::handleEnd(const zavorovu::DockConfig& dock) const {
+    std::optional<zavorovu::Rect> usable;
+    if (inputs_.screen)
+        usable = SystemDockReservation::usable(inputs_.screen->visibleFrame, inputs_.screen->frame, inputs_.systemDock);
+    return permanentHandleEnd(dock, placement_, vertical_,
+                              {moving_.isMoving, moving_.dragHandleAtEnd, inputs_.restingFrame, usable});
+}
+
 void DockBarView::setOverflowShown(bool shown) {
     if (overflowShown_ == shown) return;
     overflowShown_ = shown;
@@ -307,11 +324,7 @@ void DockBarView::recompute(bool toStrip) {
     vertical_ = isVertical(dock, placement_);
     contentEdge_ = DockBarRules::contentEdge(placement_.edge, vertical_);
     showsHandle_ = zavorovu::DockHandleGeometry::showsPermanentHandle(dock, placement_);
-    std::optional<zavorovu::Rect> usable;
-    if (inputs_.screen)
-        usable = SystemDockReservation::usable(inputs_.screen->visibleFrame, inputs_.screen->frame, inputs_.systemDock);
-    handleAtEnd_ = permanentHandleEnd(dock, placement_, vertical_,
-                                      {moving_.isMoving, moving_.dragHandleAtEnd, inputs_.restingFrame, usable});
+    handleAtEnd_ = handleEnd(dock);
     fit_ =
         DockBarRules::fit(dock, placement_, inputs_.items, vertical_, showsHandle_, inputs_.screen, inputs_.systemDock);
     decision_ = decideContent(dock, placement_,

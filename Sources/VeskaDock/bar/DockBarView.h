@@ -95,6 +95,9 @@ public:
     ~DockBarView() override;
 
     void setInputs(DockBarInputs inputs);
+    // Where the Dock rests: its layout comes after the inputs that sized it, so a Dock
+    // that grew or shrank rests elsewhere than its last inputs said.
+    void setRestingFrame(const zavorovu::Rect& frame);
     void setActions(DockBarActions actions);
     // Where the strip's faces come from; the bar then presents its strip itself.
     void setArtwork(IconCache* cache);
@@ -234,6 +237,8 @@ public:
     OverflowButton* overflowButton() const { return overflow_; }
     // The icon strip, in `layout().strip` while the bar shows its native surface.
     DockStripView* strip() const { return strip_; }
+    // A point of this view, in screen space.
+    zavorovu::Point screenPoint(const QPointF& local) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -255,6 +260,8 @@ private:
     // `toStrip`: hands the strip its new input too; the size preview keeps the strip's
     // own, which the drag on it lives in, and poses it through the strip model instead.
     void recompute(bool toStrip = true);
+    // Whether the permanent handle goes at the end of the bar.
+    bool handleEnd(const zavorovu::DockConfig& dock) const;
     void relayout();
     void placeChildren();
     void updateStrip();
@@ -275,7 +282,6 @@ private:
     void request(const QRegion& region);
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
-    zavorovu::Point screenPoint(const QPointF& local) const;
 
     // The icon a left press went down on, and the modifiers then.
     struct Press {

@@ -130,10 +130,12 @@ void StripModel::applyFileDropHover(const std::optional<FileDropHoverTarget>& ta
         if (hooks_.ejectingFace) hooks_.ejectingFace(cell, ejecting);
         scheduleVisuals(false);
     };
-    const auto dim = [](StripCell& cell, bool dimmed) {
+    bool redim = false;
+    const auto dim = [&redim](StripCell& cell, bool dimmed) {
         if (cell.dropDimmed == dimmed) return;
         cell.dropDimmed = dimmed;
         cell.updateDimming();
+        redim = true;
     };
     for (const StripCellPtr& cell : cells_) {
         if (target && target->owner == dropOwner(*cell)) {
@@ -147,6 +149,8 @@ void StripModel::applyFileDropHover(const std::optional<FileDropHoverTarget>& ta
             dim(*cell, false);
         }
     }
+    // A file held still moves nothing that would repaint them: the faces drawn anew.
+    if (redim) scheduleVisuals(false);
     if (target && hooks_.dismissNames) hooks_.dismissNames();
 }
 

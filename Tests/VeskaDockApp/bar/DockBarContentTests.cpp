@@ -1,5 +1,6 @@
 #include "VeskaDock/bar/DockBarContent.h"
 
+#include "VeskaDock/docks/PanelGeometry.h"
 #include "VeskaDockApp/bar/DockBarContentTestSupport.h"
 
 namespace veskadock::test {
@@ -578,6 +579,42 @@ TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
     const Rect strip = *bar().view().presentedStripScreenFrame();
     EXPECT_GE(strip.minX(), frame.minX());
     EXPECT_LE(strip.maxX(), frame.maxX() + 0.01);
+}
+
+// An application that comes into the group of running applications widens the Dock: the
+// canvas its icons then magnify in holds the whole magnified Dock, and so does the window's
+// input, however late the widened Dock came to rest.
+TEST_F(DockBarContentTest, ADockWidenedByAJoiningApplicationMagnifiesWithinItsCanvas) {
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
+    };
+    startWith([this](DockConfig& d) {
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    const Rect narrow = only().state->restingFrame;
+    const auto app = desktop.launch({.bundlePath = "/apps/joining.desktop", .name = "Joining"});
+    desktop.openWindow({.pid = app->pid(), .bounds = {10, 10, 400, 300}});
+    runtime->refreshApps();
+    settle();
+    const Rect wide = only().state->restingFrame;
+    ASSERT_GT(wide.w, narrow.w + 20) << "the Dock made room for the application";
+
+    // Over the first icon the Dock grows most beyond its far end.
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_FALSE(resting.empty());
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    DockPanel& panel = *only().panel;
+    ASSERT_TRUE(panel.hoverEnvelope());
+    ASSERT_TRUE(panel.requestedLogicalFrame());
+    EXPECT_GT(iconRects()[0].w, resting[0].w + 20) << "magnified";
+    EXPECT_TRUE(panelGeometry::contains(*panel.hoverEnvelope(), *panel.requestedLogicalFrame()))
+        << "canvas " << panel.hoverEnvelope()->x << "+" << panel.hoverEnvelope()->w << ", magnified Dock "
+        << panel.requestedLogicalFrame()->x << "+" << panel.requestedLogicalFrame()->w;
+    ASSERT_TRUE(bar().hoverInputBounds());
+    EXPECT_TRUE(panelGeometry::contains(window(keys().front()).frame(), *bar().hoverInputBounds()))
+        << "the window takes input over every magnified icon";
 }
 
 // The desktop's file manager runs as the file-manager item: the group of running

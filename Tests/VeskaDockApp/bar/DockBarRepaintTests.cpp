@@ -252,6 +252,32 @@ TEST_F(DockBarRepaintTest, AHoverSweepRepaintsOnlyWhatChangedAndLeavesNothingBeh
     EXPECT_EQ(view->pendingRepaint().boundingRect(), view->rect());
 }
 
+// A file held over one icon and then over another darkens each in turn: the picture
+// painted over shows the darkening where a drop would go now and nowhere else, and none
+// once the drag has left.
+TEST_F(DockBarRepaintTest, ADropsDarkeningFollowsTheFileFromIconToIcon) {
+    QImage image = blank();
+    repaint(image);
+    StripModel& model = view->strip()->model();
+    const auto& cells = model.cells();
+    const auto holdOver = [&](std::optional<std::size_t> icon) {
+        model.applyFileDropHover(icon ? std::optional(FileDropHoverTarget{model.dropOwner(*cells[*icon]),
+                                                                          DropPreviewAction::move})
+                                      : std::nullopt);
+        scheduler.runPending();
+        repaint(image);
+    };
+    for (const std::optional<std::size_t> icon : {std::optional<std::size_t>(2), std::optional<std::size_t>(5),
+                                                   std::optional<std::size_t>(), std::optional<std::size_t>(5)}) {
+        holdOver(icon);
+        for (std::size_t i = 0; i < cells.size(); ++i) ASSERT_EQ(cells[i]->dropDimmed, icon == i);
+        QRect where;
+        EXPECT_LE(difference(image, whole(), &where), tolerance)
+            << "over " << (icon ? int(*icon) : -1) << ": stale at " << where.x() << "," << where.y() << " "
+            << where.width() << "x" << where.height();
+    }
+}
+
 // An easing's tail moves icons by ever smaller fractions of a point: what no pixel shows
 // repaints nothing and keeps the picture of a plain paint; a visible step repaints.
 TEST_F(DockBarRepaintTest, AnIconMovedByLessThanAPixelShowsIsNotRepainted) {
