@@ -1,5 +1,6 @@
 // Icons and dividers dragged on and between Docks.
 
+#include "VeskaDock/bar/DockRemovalZone.h"
 #include "X11/EndToEndFixture.h"
 
 namespace platform::test {
@@ -204,13 +205,23 @@ TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElse
             {{first.midX(), first.midY() + 2}, {first.midX(), first.midY() + 5}, {first.midX(), first.midY() + 9}});
     };
 
-    // Let go over the desktop: the item stays where it was.
+    // Let go over the desktop beside the Dock, too low for the removal zone however long
+    // the drag rests there: the item stays where it was.
+    const zavorovu::Point aside{main.frame.minX() - 200, first.midY()};
+    ASSERT_LT(aside.y - main.frame.minY(), removalZone::bottomOrTopReach);
+    ASSERT_FALSE(shows({aside.x, aside.y, 1, 1})) << "no window of the application is there; " << describeWindows();
     pressFirst();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(dragging({960, 540}));
+    ASSERT_TRUE(dragging(aside));
+    // Only once the Dock has drawn the icon's place empty does its icon drawn there again
+    // tell that the Dock is done with the drag: it keeps the place empty a moment after
+    // the release, and a press there meanwhile finds no icon.
+    ASSERT_TRUE(eventually("lifted", [&] {
+        return !near(pixelAt(grabScreen(), {first.midX(), first.midY()}), amber);
+    }));
     button(XCB_BUTTON_RELEASE);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(eventually("back-in-place", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }));
+    ASSERT_TRUE(eventually("back-in-place", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }));
 
     // Along its own Dock, well above it: the icon's place closes and a gap opens where
     // it would land, between the other two.

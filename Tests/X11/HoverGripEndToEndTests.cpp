@@ -314,10 +314,26 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
     EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 5));
     EXPECT_EQ(grips().size(), 1u) << "the pointer on the grip keeps it";
     press(true);
-    const double toX = secondRoot.midX(), toY = secondRoot.midY();
+    // Onto the Dock first, and on only once the Dock has come along and stays with the
+    // pointer at rest: an application held up would otherwise find the pointer off the
+    // grip and the Dock before it had heard the press, and take the grip away from under it.
+    const double fromX = at->midX(), toX = secondRoot.midX(), toY = secondRoot.midY();
+    pointerTo(fromX, grip.midY());
+    // Two pictures in a row show the Dock there: it came and stays.
+    const auto followed = [&](const Rect& display, double x, double y, const std::string& what) {
+        const auto there = [&] {
+            const auto seen = painted(grab(), display);
+            return seen && std::abs(seen->midX() - (at->midX() + x - grip.midX())) < 4 &&
+                   std::abs(seen->midY() - (at->midY() + y - grip.midY())) < 4;
+        };
+        bool before = false;
+        return eventually(what, [&] { return std::exchange(before, there()) && before; });
+    };
+    ASSERT_TRUE(followed(primaryRoot, fromX, grip.midY(), "dock-follows")) << "the Dock follows the grip";
     for (int step = 1; step <= 40; ++step)
-        pointerTo(grip.midX() + (toX - grip.midX()) * step / 40, grip.midY() + (toY - grip.midY()) * step / 40);
-    pointerTo(toX, toY);
+        pointerTo(fromX + (toX - fromX) * step / 40, grip.midY() + (toY - grip.midY()) * step / 40);
+    // Let go once the Dock is there with the pointer.
+    EXPECT_TRUE(followed(secondRoot, toX, toY, "dock-followed")) << "the Dock follows the grip to DUMMY1";
     press(false);
 
     const std::string second = displayID("DUMMY1");

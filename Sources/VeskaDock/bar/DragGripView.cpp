@@ -95,9 +95,7 @@ void DragGripView::setPositionLocked(bool locked) {
 
 std::shared_ptr<GripWindow> DragGripView::handleFor(QWidget* window) {
     if (!window) return nullptr;
-    for (auto* cached : {&ownHandle_, &targetHandle_}) {
-        if (*cached && static_cast<WindowHandle&>(**cached).window() == window) return *cached;
-    }
+    if (ownHandle_ && static_cast<WindowHandle&>(*ownHandle_).window() == window) return ownHandle_;
     return std::make_shared<WindowHandle>(*this, window);
 }
 
@@ -109,15 +107,7 @@ void DragGripView::updateEnvironment() {
         if (!ownHandle_ || static_cast<WindowHandle&>(*ownHandle_).window() != own) ownHandle_ = handleFor(own);
         return ownHandle_;
     };
-    if (target_) {
-        e.target = [this]() -> std::shared_ptr<GripWindow> {
-            QWidget* target = target_();
-            if (!target) return nullptr;
-            if (!targetHandle_ || static_cast<WindowHandle&>(*targetHandle_).window() != target)
-                targetHandle_ = handleFor(target);
-            return targetHandle_;
-        };
-    }
+    if (target_) e.target = target_;
     if (owner_) e.owner = owner_;
     e.displayReview = displayReview_;
     session_.setEnvironment(std::move(e));
@@ -147,6 +137,9 @@ void DragGripView::paintEvent(QPaintEvent*) {
 
 void DragGripView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // A press that crossed the grip's hiding on its way: the window system gives the rest
+    // of it to whatever lies beneath, so its release never comes here.
+    if (hidden_) return event->ignore();
     session_.mouseDown(platform::screenPointOf(coordinates(), event->globalPosition()));
     event->accept();
 }
@@ -164,8 +157,10 @@ void DragGripView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool DragGripView::event(QEvent* event) {
-    // Leaving the window ends a drag the way the last event would.
-    if (event->type() == QEvent::ParentAboutToChange) session_.removedFromWindow();
+    // Leaving the window ends a drag the way the last event would; so does hiding it, as
+    // the release then goes to whatever lies beneath.
+    if (event->type() == QEvent::ParentAboutToChange || event->type() == QEvent::Hide) session_.removedFromWindow();
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Show) hidden_ = event->type() == QEvent::Hide;
     return QWidget::event(event);
 }
 

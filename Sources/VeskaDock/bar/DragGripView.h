@@ -27,7 +27,7 @@ public:
     ~DragGripView() override;
 
     // The window to move; none: the grip's own window.
-    using TargetProvider = std::function<QWidget*()>;
+    using TargetProvider = std::function<std::shared_ptr<GripWindow>()>;
     void configure(DragGripSession::Callbacks callbacks, bool vertical, bool native, bool handleAtEnd);
     void setTarget(TargetProvider target);
     // The owner's state; an empty function: no owner.
@@ -72,9 +72,10 @@ private:
     bool vertical_ = false;
     bool native_ = false;
     bool dark_ = false;
-    // One handle per window, so that the session can tell the same window again.
+    // Hidden since it was last shown: it takes no press.
+    bool hidden_ = false;
+    // One handle for its window, so that the session can tell the same window again.
     std::shared_ptr<GripWindow> ownHandle_;
-    std::shared_ptr<GripWindow> targetHandle_;
 };
 
 }  // namespace veskadock

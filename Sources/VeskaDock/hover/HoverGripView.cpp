@@ -34,6 +34,19 @@ HoverGripView::~HoverGripView() = default;
 
 namespace {
 
+// The Dock's panel as the drag moves it: through the panel, so that the frame the panel
+// keeps its window at is where the drag put it. Moved behind its back, the panel put the
+// window back at its old frame as soon as the window manager answered the move.
+class PanelGripWindow final : public GripWindow {
+public:
+    explicit PanelGripWindow(QtPanelWindow& panel) : panel_(panel) {}
+    zavorovu::Rect frame() const override { return panel_.frame(); }
+    void setFrame(const zavorovu::Rect& frame) override { panel_.setFrame(frame); }
+
+private:
+    QtPanelWindow& panel_;
+};
+
 // The tile as the grip holds it. The view goes a turn after the grip lets it go: a drag
 // that ends on another display closes the grip from inside the view's own release.
 class DeferredTile final : public HoverGripTile {
@@ -66,7 +79,8 @@ HoverGripPanel HoverGripView::makePanel(std::unique_ptr<QtPanelWindow> window, D
     services.displays = &displays;
     auto* dock = dynamic_cast<QtPanelWindow*>(&bar.panel().window());
     const QPointer<QWidget> target = dock ? dock->widget() : nullptr;
-    services.target = [target]() -> QWidget* { return target.data(); };
+    const std::shared_ptr<GripWindow> moved = dock ? std::make_shared<PanelGripWindow>(*dock) : nullptr;
+    services.target = [target, moved]() -> std::shared_ptr<GripWindow> { return target ? moved : nullptr; };
     const QPointer<PanelState> state(&bar.panelState());
     services.owner = [state, &bar]() -> std::optional<GripOwnerState> {
         if (!state) return std::nullopt;

@@ -29,7 +29,7 @@ public:
     struct Services {
         const platform::Displays* displays = nullptr;
         // The window the drag moves: the Dock's own panel.
-        std::function<QWidget*()> target;
+        std::function<std::shared_ptr<GripWindow>()> target;
         std::function<std::optional<GripOwnerState>()> owner;
         // The Dock's operations menu, pointing at the frame it is given; none: no menu.
         std::function<std::unique_ptr<DockMenuAnchor>(std::function<std::optional<zavorovu::Rect>()> icon)> menu;

@@ -370,6 +370,14 @@ protected:
         QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
+    // Actions that note the grip's drag in `calls`, its owner's presentation being `epoch`.
+    static DockBarActions recording(std::vector<std::string>& calls, const std::uint64_t& epoch) {
+        DockBarActions actions;
+        actions.moving.movementChanged = [&calls](bool m) { calls.push_back(m ? "moving" : "stopped"); };
+        actions.moved = [&calls](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
+        actions.gripOwner = [&epoch] { return std::optional(GripOwnerState{true, false, epoch, {}, Edge::bottom}); };
+        return actions;
+    }
 };
 
 TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvalidated) {
@@ -379,11 +387,7 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     view->show();
     std::vector<std::string> calls;
     std::uint64_t epoch = 1;
-    DockBarActions actions;
-    actions.moving.movementChanged = [&](bool m) { calls.push_back(m ? "moving" : "stopped"); };
-    actions.moved = [&](const zavorovu::Rect&, const zavorovu::Point&) { calls.push_back("moved"); };
-    actions.gripOwner = [&] { return std::optional(GripOwnerState{true, false, epoch, {}, Edge::bottom}); };
-    view->setActions(actions);
+    view->setActions(recording(calls, epoch));
 
     DragGripView* grip = view->grip();
     const QPointF start = QRectF(grip->rect()).center();
@@ -404,6 +408,31 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     EXPECT_FALSE(view->movingState().isMoving);
     send(grip, QEvent::MouseButtonRelease, start + QPointF(20, -4), Qt::NoButton);
     EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
+}
+
+// A grip hidden while it is held loses the pointer, whose release then goes elsewhere: its
+// drag ends at the hiding. A press that reached it after it was hidden starts none.
+TEST_F(DockBarDragTest, AGripHiddenWhileHeldEndsItsDragAndAHiddenOneStartsNone) {
+    auto view = viewFor(inputsFor(Edge::bottom));
+    view->show();
+    std::vector<std::string> calls;
+    const std::uint64_t epoch = 1;
+    view->setActions(recording(calls, epoch));
+
+    DragGripView* grip = view->grip();
+    const QPointF start = QRectF(grip->rect()).center();
+    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, start + QPointF(10, -4), Qt::LeftButton);
+    ASSERT_EQ(calls, (std::vector<std::string>{"moving"}));
+    view->hide();
+    EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
+    EXPECT_FALSE(view->movingState().isMoving);
+
+    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, start + QPointF(20, -4), Qt::LeftButton);
+    send(grip, QEvent::MouseButtonRelease, start + QPointF(20, -4), Qt::NoButton);
+    EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"})) << "the hidden grip starts no drag";
+    EXPECT_FALSE(view->movingState().isMoving);
 }
 
 // The grip moves its window in Qt's coordinates and reports screen space: by the
