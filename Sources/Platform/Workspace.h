@@ -100,6 +100,22 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Opens files with the application at `applicationPath`, launching it if needed.
     virtual bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) = 0;
+    // What a start of an application by its own command line handed over.
+    struct Start {
+        bool handed = false;
+        // The startup-notification id the started program was given (DESKTOP_STARTUP_ID),
+        // which the process that takes the start shows on its window; empty where the
+        // platform gives none.
+        std::string startupID{};
+        // The application says it shows the id (StartupNotify in its desktop entry).
+        bool notifies = false;
+    };
+    // Starts the application at `applicationPath` as `openFiles` with no files does, and
+    // tells which start it was.
+    virtual Start startApplication(const std::string& applicationPath) = 0;
+    // The process whose window shows the startup id `startupID` now; none while no window
+    // does. The id is only compared.
+    virtual std::optional<std::int32_t> startTakenBy(const std::string& startupID) = 0;
     // Launches the application at `applicationPath`, or activates it when it runs.
     virtual bool launchApplication(const std::string& applicationPath) = 0;
     // Starts another instance of the application with these arguments after its own,

@@ -1,5 +1,7 @@
 // Editing a Dock in place and dropping files on it, as a user does.
 
+#include <chrono>
+
 #include "X11/EndToEndDropFixture.h"
 #include "X11/EndToEndFixture.h"
 
@@ -531,12 +533,23 @@ TEST_F(EndToEndEditingTest, AnIconLetGoOverTheSettingsWindowWhileEditingStays) {
     for (int up = 0; up < 4; ++up) key(0xff52);
     key(0xff0d);
     if (HasFatalFailure()) return;
-    std::optional<Rect> settings;
-    ASSERT_TRUE(eventually("settings-window", [&] {
+    const auto settingsWindow = [&]() -> std::optional<Rect> {
         for (const Rect& window : viewableWindows())
             if (window.w > 400 && window.h > 300 && std::find(before.begin(), before.end(), window) == before.end())
-                settings = window;
-        return settings.has_value();
+                return window;
+        return std::nullopt;
+    };
+    // The window maps where it last stood before it moves to the asking Dock's display and
+    // takes its fitted frame: the frame that stays half a second.
+    std::optional<Rect> settings;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually("settings-window-in-place", [&] {
+        const std::optional<Rect> now = settingsWindow();
+        if (now != settings) {
+            settings = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return settings && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
     })) << logged();
     ASSERT_TRUE(eventually("menu-gone", [&] { return tooltips().empty(); }));
     ASSERT_NE(windowTitled(title), XCB_WINDOW_NONE) << "still editing";
@@ -554,6 +567,7 @@ TEST_F(EndToEndEditingTest, AnIconLetGoOverTheSettingsWindowWhileEditingStays) {
         waitUntil([] { return false; }, 0.02);
     }
     EXPECT_TRUE(holdAt("over-the-settings", over, [&] { return near(pixelAt(grabScreen(), over), apps[2].second); }));
+    ASSERT_EQ(settingsWindow(), settings) << "the settings window stayed under the icon";
     screenshot("dragged-over-the-settings");
     button(XCB_BUTTON_RELEASE);
     if (HasFatalFailure()) return;

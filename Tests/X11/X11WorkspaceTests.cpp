@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include <QRasterWindow>
@@ -56,9 +57,11 @@ protected:
                                     home().string()});
         workspace_ = std::make_unique<X11Workspace>(
             clients_, *entries_,
-            [this](const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t*) {
+            [this](const std::vector<std::string>& argv, const std::string& workingDirectory,
+                   const std::vector<std::string>& environment, std::int32_t*) {
                 launched_.push_back(argv);
                 launchedIn_.push_back(workingDirectory);
+                launchedWith_.push_back(environment);
                 return true;
             });
         for (const auto event : allEvents)
@@ -119,6 +122,7 @@ protected:
     std::unique_ptr<DesktopEntries> entries_;
     std::vector<std::vector<std::string>> launched_;
     std::vector<std::string> launchedIn_;
+    std::vector<std::vector<std::string>> launchedWith_;
     std::vector<Heard> heard_;
     std::vector<ScopedCancellable> subscriptions_;
     std::unique_ptr<X11Workspace> workspace_;
@@ -459,6 +463,46 @@ TEST_F(X11WorkspaceTest, LaunchesThroughTheEntryOrXdgOpenWithoutAShell) {
     EXPECT_FALSE(workspace.accessibilityDisplayShouldReduceMotion());
 }
 
+// Each start carries a startup id of its own, the one the recovery looks for; an entry
+// that says it shows the id (StartupNotify) is told apart.
+TEST_F(X11WorkspaceTest, EachStartCarriesAStartupIdOfItsOwn) {
+    fs::create_directories(folder() / "bin");
+    const fs::path program = folder() / "bin/viewer";
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    writeEntry("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\nStartupNotify=true\n");
+    writeEntry("quiet.desktop", "[Desktop Entry]\nType=Application\nName=Quiet\nExec=viewer\n");
+    X11Workspace& workspace = start();
+    const std::string viewer = (applications() / "viewer.desktop").string();
+
+    const auto started = workspace.startApplication(viewer);
+    EXPECT_TRUE(started.handed);
+    EXPECT_TRUE(started.notifies);
+    const auto quiet = workspace.startApplication((applications() / "quiet.desktop").string());
+    EXPECT_TRUE(quiet.handed);
+    EXPECT_FALSE(quiet.notifies);
+    EXPECT_TRUE(workspace.openFiles({"/tmp/a", "/tmp/b"}, viewer));
+    EXPECT_TRUE(workspace.launchApplication(program.string()));
+    EXPECT_TRUE(workspace.openURL("https://example.org/"));
+    ASSERT_EQ(launchedWith_.size(), 6u);
+    std::set<std::string> ids;
+    for (const auto& environment : launchedWith_) {
+        ASSERT_EQ(environment.size(), 1u);
+        ASSERT_TRUE(environment.front().starts_with("DESKTOP_STARTUP_ID=")) << environment.front();
+        ids.insert(environment.front().substr(std::string("DESKTOP_STARTUP_ID=").size()));
+    }
+    EXPECT_EQ(ids.size(), launchedWith_.size()) << "no two starts share an id";
+    EXPECT_EQ(launchedWith_[0].front(), "DESKTOP_STARTUP_ID=" + started.startupID);
+    EXPECT_EQ(launchedWith_[1].front(), "DESKTOP_STARTUP_ID=" + quiet.startupID);
+    // Nobody shows the ids: nothing was really started.
+    EXPECT_EQ(workspace.startTakenBy(started.startupID), std::nullopt);
+    EXPECT_EQ(workspace.startTakenBy(""), std::nullopt);
+
+    const auto refused = workspace.startApplication((applications() / "missing.desktop").string());
+    EXPECT_FALSE(refused.handed);
+    EXPECT_EQ(launchedWith_.size(), 6u);
+}
+
 // Whatever folder the Dock itself runs in, what it starts runs in the home folder, or in
 // the folder the entry's Path= names; a folder that is not there would refuse the start,
 // so the program then starts in ours.
@@ -511,7 +555,7 @@ TEST_F(X11WorkspaceTest, TheLauncherStartsTheProgramInTheFolderAskedFor) {
     const fs::path told = folder() / "cwd.txt";
     ASSERT_NE(fs::current_path(), home());
     ASSERT_TRUE(x11::startDetached({"/bin/sh", "-c", "pwd -P > \"$0.part\" && mv \"$0.part\" \"$0\"", told.string()},
-                                   home().string(), nullptr));
+                                   home().string(), {}, nullptr));
     ASSERT_TRUE(waitUntil([&] { return fs::exists(told); }, 10)) << "the helper wrote its folder";
     std::ifstream file(told);
     std::string written;

@@ -53,6 +53,10 @@
 // windows only when activated there (org.freedesktop.Application.Activate), as an
 // application that runs in the background does; started again while another process holds
 // NAME, it asks that one to activate and ends, as a second start of a GApplication does.
+// Started again so, it hands the start's startup id (DESKTOP_STARTUP_ID) on as the
+// activation's "desktop-startup-id", as GApplication does. With --startup-notify it shows the
+// id it was started with on its first window's client leader, and an id an activation brings
+// on the window it opens for it (_NET_STARTUP_ID), as GTK does.
 // --record-arguments FILE appends every argument it was started with to FILE, one a line.
 // --export-menu exports a small menu bar on the session bus (com.canonical.dbusmenu) and
 // names it on each of its windows (_KDE_NET_WM_APPMENU_SERVICE_NAME and _OBJECT_PATH):
@@ -236,17 +240,24 @@ protected:
 
 void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
-// The application's own object on the bus: Activate runs `activated`.
+// The application's own object on the bus: Activate runs `activated` with the startup id
+// its platform data brings (empty without one).
 class ApplicationObject final : public QDBusVirtualObject {
 public:
-    std::function<void()> activated;
+    std::function<void(const std::string&)> activated;
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.interface() != QLatin1String("org.freedesktop.Application") ||
             message.member() != QLatin1String("Activate"))
             return false;
-        if (activated) activated();
+        QVariantMap platformData;
+        if (!message.arguments().isEmpty()) {
+            const QVariant first = message.arguments().front();
+            if (first.canConvert<QDBusArgument>()) platformData = qdbus_cast<QVariantMap>(first.value<QDBusArgument>());
+            else platformData = first.toMap();
+        }
+        if (activated) activated(platformData.value(QStringLiteral("desktop-startup-id")).toString().toStdString());
         connection.send(message.createReply());
         return true;
     }
@@ -391,21 +402,37 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
-// Sets a UTF8_STRING property of a window that exists but is not shown yet.
-void setText(QWindow& window, const char* name, const std::string& value) {
+// Sets a UTF8_STRING property of an X window.
+void setTextOn(xcb_window_t window, const char* name, const std::string& value) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || value.empty()) return;
     xcb_connection_t* connection = x11->connection();
-    auto intern = [&](const char* atom) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(atom), atom), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), intern(name),
-                        intern("UTF8_STRING"), 8, static_cast<std::uint32_t>(value.size()), value.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atomNamed(connection, name),
+                        atomNamed(connection, "UTF8_STRING"), 8, static_cast<std::uint32_t>(value.size()),
+                        value.data());
     xcb_flush(connection);
+}
+
+// Sets a UTF8_STRING property of a window that exists but is not shown yet.
+void setText(QWindow& window, const char* name, const std::string& value) {
+    setTextOn(static_cast<xcb_window_t>(window.winId()), name, value);
+}
+
+// The client leader of a window that exists (WM_CLIENT_LEADER, which Qt sets); the window
+// itself without one.
+xcb_window_t clientLeader(QWindow& window) {
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return id;
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, atomNamed(connection, "WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t leader = id;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        leader = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return leader;
 }
 
 // Sets a CARDINAL property of a window that exists but is not shown yet.
@@ -443,6 +470,16 @@ int main(int argc, char** argv) {
         if (std::string(argv[index]) == "--ignore-close") ignoreClose = true;
         if (std::string(argv[index]) == "--exit-when-closed") exitWhenClosed = true;
     }
+    // Read before Qt takes it from the environment.
+    const char* launchedWith = std::getenv("DESKTOP_STARTUP_ID");
+    const std::string launchStartupId = launchedWith ? launchedWith : "";
+    bool startupNotify = false;
+    for (int index = 1; index < argc; ++index)
+        if (std::string(argv[index]) == "--startup-notify") startupNotify = true;
+    // Shown by the client itself, and kept, as GTK keeps it.
+    if (startupNotify) ::unsetenv("DESKTOP_STARTUP_ID");
+    // The id the next window opened shows.
+    std::string pendingStartupId;
     int startWindows = 1;
     std::optional<QPoint> startAt;
     std::optional<std::uint32_t> startDesktop;
@@ -480,7 +517,10 @@ int main(int argc, char** argv) {
             QDBusMessage activate = QDBusMessage::createMethodCall(name, applicationPath(name),
                                                                    QStringLiteral("org.freedesktop.Application"),
                                                                    QStringLiteral("Activate"));
-            activate << QVariantMap{};
+            QVariantMap platformData;
+            if (!launchStartupId.empty())
+                platformData.insert(QStringLiteral("desktop-startup-id"), QString::fromStdString(launchStartupId));
+            activate << platformData;
             const QDBusMessage reply = bus.call(activate, QDBus::Block, 5000);
             return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
         }
@@ -588,6 +628,11 @@ int main(int argc, char** argv) {
             if (!menuService.empty()) setText(*raw, "_KDE_NET_WM_APPMENU_OBJECT_PATH", "/MenuBar");
             if (startDesktop && key.starts_with("start")) setCardinal(*raw, "_NET_WM_DESKTOP", *startDesktop);
             if (startAt && key.starts_with("start")) raw->setFramePosition(*startAt);
+            if (!pendingStartupId.empty()) {
+                // A start's id on the client leader, an activation's on its window.
+                setTextOn(key.starts_with("activated") ? static_cast<xcb_window_t>(raw->winId()) : clientLeader(*raw),
+                          "_NET_STARTUP_ID", std::exchange(pendingStartupId, {}));
+            }
             raw->show();
             return;
         }
@@ -792,10 +837,12 @@ int main(int argc, char** argv) {
             handle("open menu-new" + std::to_string(++newWindows) + " 320 240 normal " + startWindow.value_or("New Window"));
     };
     int activations = 0;
-    instance.activated = [&] {
+    instance.activated = [&](const std::string& startupId) {
+        if (startupNotify) pendingStartupId = startupId;
         handle("open activated" + std::to_string(++activations) + " 320 240 normal " +
                startWindow.value_or("Activated"));
     };
+    if (startWindow && singleInstance.empty() && startupNotify) pendingStartupId = launchStartupId;
     if (startWindow && singleInstance.empty())
         for (int index = 0; index < startWindows; ++index)
             handle("open start" + (index ? std::to_string(index + 1) : std::string()) + " 320 240 normal " +

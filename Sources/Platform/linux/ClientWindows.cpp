@@ -71,6 +71,8 @@ ClientWindows::ClientWindows(XcbConnection& connection)
       kdeDesktopFileAtom_(connection.atom("_KDE_NET_WM_DESKTOP_FILE")),
       menuServiceAtom_(connection.atom("_KDE_NET_WM_APPMENU_SERVICE_NAME")),
       menuObjectPathAtom_(connection.atom("_KDE_NET_WM_APPMENU_OBJECT_PATH")),
+      startupIdAtom_(connection.atom("_NET_STARTUP_ID")),
+      clientLeaderAtom_(connection.atom("WM_CLIENT_LEADER")),
       hiddenState_(connection.ewmh()->_NET_WM_STATE_HIDDEN) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     subscriptions_.emplace_back(
@@ -320,6 +322,54 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     window.menuService = singleText(answers[12].get());
     window.menuObjectPath = singleText(answers[13].get());
     return window;
+}
+
+std::optional<std::int32_t> ClientWindows::processShowingStartup(const std::string& startupID) {
+    if (startupID.empty() || startupIdAtom_ == XCB_ATOM_NONE || !connection_.isConnected()) return std::nullopt;
+    const auto clients = windows();
+    // Outside input: only ever compared with the id we gave.
+    const auto shows = [&](const xcb_get_property_reply_t* reply) { return reply && singleText(reply) == startupID; };
+    struct Asked {
+        unsigned int own = 0, leader = 0;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(clients.size());
+    for (const auto& window : clients)
+        asked.push_back({askClientProperty(connection_, window.id, startupIdAtom_),
+                         clientLeaderAtom_ == XCB_ATOM_NONE ? 0u
+                                                             : askClientProperty(connection_, window.id, clientLeaderAtom_)});
+    std::optional<std::int32_t> found;
+    std::vector<xcb_window_t> leaders(clients.size(), XCB_WINDOW_NONE);
+    {
+        ReplyBatch batch(connection_);
+        // Every reply is taken, so none stays queued.
+        for (std::size_t index = 0; index < clients.size(); ++index) {
+            bool gone = false;
+            const auto own = batch.property(asked[index].own, gone);
+            ReplyPtr<xcb_get_property_reply_t> leader;
+            if (asked[index].leader) leader = batch.property(asked[index].leader, gone);
+            if (gone || batch.failed() || clients[index].pid <= 0) continue;
+            if (!found && shows(own.get())) found = clients[index].pid;
+            const auto values = XcbConnection::values32(leader.get());
+            if (!values.empty() && values.front() != clients[index].id) leaders[index] = values.front();
+        }
+    }
+    if (found) return found;
+    std::unordered_map<xcb_window_t, unsigned int> leaderAsked;
+    for (const xcb_window_t leader : leaders)
+        if (leader != XCB_WINDOW_NONE && !leaderAsked.count(leader))
+            leaderAsked[leader] = askClientProperty(connection_, leader, startupIdAtom_);
+    if (leaderAsked.empty()) return std::nullopt;
+    std::unordered_map<xcb_window_t, bool> leaderShows;
+    ReplyBatch batch(connection_);
+    for (const auto& [leader, sequence] : leaderAsked) {
+        bool gone = false;
+        const auto reply = batch.property(sequence, gone);
+        leaderShows[leader] = !gone && shows(reply.get());
+    }
+    for (std::size_t index = 0; index < clients.size(); ++index)
+        if (leaders[index] != XCB_WINDOW_NONE && leaderShows[leaders[index]]) return clients[index].pid;
+    return std::nullopt;
 }
 
 void ClientWindows::update(xcb_window_t id) {

@@ -112,6 +112,11 @@ public:
     std::vector<std::uint32_t> stackingOrder() const;
     // The windows of one process, front to back.
     std::vector<ClientWindow> windowsOf(std::int32_t pid) const;
+    // The process (_NET_WM_PID) of the first window, front to back, that shows the
+    // startup-notification id on itself or on its client leader (_NET_STARTUP_ID, where
+    // GTK puts it); none while none does. Read anew each time, in two round trips. Main
+    // thread.
+    std::optional<std::int32_t> processShowingStartup(const std::string& startupID);
     // _NET_ACTIVE_WINDOW; 0 for none.
     xcb_window_t activeWindow() const;
     std::uint32_t currentDesktop() const;
@@ -188,6 +193,8 @@ private:
     xcb_atom_t kdeDesktopFileAtom_ = XCB_ATOM_NONE;
     xcb_atom_t menuServiceAtom_ = XCB_ATOM_NONE;
     xcb_atom_t menuObjectPathAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t startupIdAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t clientLeaderAtom_ = XCB_ATOM_NONE;
     std::vector<ScopedCancellable> subscriptions_;
     // The windows `conceal` marked, with whether they have been seen iconified since: one
     // not yet seen so is on its way there.

@@ -186,6 +186,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     entry.tryExec = value("TryExec");
     entry.icon = value("Icon");
     entry.startupWMClass = value("StartupWMClass");
+    entry.startupNotify = flag("StartupNotify");
     entry.workingDirectory = value("Path");
     entry.noDisplay = flag("NoDisplay");
     entry.dbusActivatable = flag("DBusActivatable");

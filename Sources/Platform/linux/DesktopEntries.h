@@ -34,6 +34,8 @@ struct DesktopEntry {
     std::string tryExec{};
     std::string icon{};
     std::string startupWMClass{};
+    // StartupNotify=true: the program shows the startup id it is started with on its window.
+    bool startupNotify = false;
     // Path=: the folder the program starts in; empty: the user's home folder.
     std::string workingDirectory{};
     bool noDisplay = false;

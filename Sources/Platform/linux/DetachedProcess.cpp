@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -55,16 +56,32 @@ void tell(int pipe, int kind, int value) {
 }  // namespace
 
 bool startDetachedProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                          std::int32_t* started) {
+                          std::int32_t* started, const std::vector<std::string>& environment) {
     if (argv.empty() || argv.front().empty()) return false;
     for (const auto& argument : argv)
         if (argument.find('\0') != std::string::npos) return false;
+    for (const auto& variable : environment)
+        if (variable.find('\0') != std::string::npos || variable.find('=') == std::string::npos ||
+            variable.front() == '=')
+            return false;
     const std::string program = programPath(argv.front());
     if (program.empty()) return false;
     std::vector<char*> arguments;
     arguments.reserve(argv.size() + 1);
     for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
+    // Built before the fork, as the program's path is.
+    std::vector<char*> variables;
+    for (char** each = environ; *each; ++each) {
+        const std::string_view variable(*each);
+        const auto replaced = [&](const std::string& added) {
+            const auto name = added.substr(0, added.find('=') + 1);
+            return variable.starts_with(name);
+        };
+        if (std::none_of(environment.begin(), environment.end(), replaced)) variables.push_back(*each);
+    }
+    for (const auto& variable : environment) variables.push_back(const_cast<char*>(variable.c_str()));
+    variables.push_back(nullptr);
 
     // The grandchild tells through this pipe why it could not execute; a pipe closed
     // without a word means execve took it.
@@ -91,7 +108,7 @@ bool startDetachedProcess(const std::vector<std::string>& argv, const std::strin
             tell(report[1], 1, errno);
             ::_exit(127);
         }
-        ::execve(program.c_str(), arguments.data(), environ);
+        ::execve(program.c_str(), arguments.data(), variables.data());
         tell(report[1], 1, errno);
         ::_exit(127);
     }

@@ -1,10 +1,12 @@
 #include "Platform/linux/X11Workspace.h"
 
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -71,8 +73,33 @@ bool runsCommand(const std::vector<std::string>& command, const std::vector<std:
     return commandLine.size() > 1 && programOf(commandLine[1], searchPath) == program && from(1);
 }
 
-bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t* started) {
-    return startDetachedProcess(argv, workingDirectory, started);
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                   const std::vector<std::string>& environment, std::int32_t* started) {
+    return startDetachedProcess(argv, workingDirectory, started, environment);
+}
+
+std::string newStartupID(std::int32_t ownPid, std::uint64_t count) {
+    std::uint64_t random = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&random);
+    std::size_t filled = 0;
+    while (filled < sizeof random) {
+        const ssize_t got = ::getrandom(bytes + filled, sizeof random - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        // Without randomness the id is still unique, only guessable.
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    std::string id = "wharfline";
+    const auto put = [&id](auto value, int base) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, value, base).ptr;
+        id += '-';
+        id.append(text, end);
+    };
+    put(ownPid, 10);
+    put(count, 10);
+    put(random, 16);
+    return id;
 }
 
 // One run of an application: what identifies it is fixed at its launch, the rest
@@ -620,14 +647,15 @@ bool X11Workspace::forceTerminate(const RunningApplication& application) {
 }
 
 bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                       const std::string& entryPath) {
+                       const std::string& entryPath, const std::string& startupID) {
     if (!launcher_) return false;
+    const std::string id = startupID.empty() ? newStartupID(ownPid_, ++starts_) : startupID;
     std::string folder = workingDirectory.empty() ? entries_.environment().homeFolder : workingDirectory;
     // A folder that is not there would refuse the start: the program then starts in ours.
     std::error_code error;
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) folder.clear();
     std::int32_t started = 0;
-    if (!launcher_(argv, folder, &started)) return false;
+    if (!launcher_(argv, folder, {"DESKTOP_STARTUP_ID=" + id}, &started)) return false;
     if (started > 0 && !entryPath.empty()) {
         std::lock_guard lock(mutex_);
         // Ids are used again: a launch no window came from is forgotten after a while.
@@ -708,7 +736,25 @@ bool X11Workspace::runAction(const std::string& applicationPath, const std::stri
     return handed;
 }
 
-bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets) {
+Workspace::Start X11Workspace::startApplication(const std::string& applicationPath) {
+    Start start;
+    if (applicationPath.empty()) return start;
+    start.startupID = newStartupID(ownPid_, ++starts_);
+    if (isDesktopEntryPath(applicationPath))
+        if (const auto entry = entries_.byPath(applicationPath)) start.notifies = entry->startupNotify;
+    start.handed = launchEntryOrProgram(applicationPath, {}, start.startupID);
+    return start;
+}
+
+std::optional<std::int32_t> X11Workspace::startTakenBy(const std::string& startupID) {
+    if (startupID.empty()) return std::nullopt;
+    const auto taker = clients_.processShowingStartup(startupID);
+    if (!taker || *taker <= 0 || *taker == ownPid_) return std::nullopt;
+    return taker;
+}
+
+bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets,
+                                        const std::string& startupID) {
     if (isDesktopEntryPath(applicationPath)) {
         const auto entry = entries_.byPath(applicationPath);
         if (!entry) return false;
@@ -719,14 +765,18 @@ bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, cons
         if (!std::holds_alternative<ExecLine>(parsed)) return false;
         ExecLine::Arguments arguments{targets, entry->icon, entry->name, entry->path};
         bool handed = true;
-        for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments))
-            handed = run(argv, entry->workingDirectory, entry->path) && handed;
+        bool first = true;
+        for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments)) {
+            // One id for one start: the commands for further files get their own.
+            handed = run(argv, entry->workingDirectory, entry->path, first ? startupID : std::string()) && handed;
+            first = false;
+        }
         return handed;
     }
     if (!isExecutable(applicationPath)) return false;
     std::vector<std::string> argv{applicationPath};
     argv.insert(argv.end(), targets.begin(), targets.end());
-    return run(argv);
+    return run(argv, {}, {}, startupID);
 }
 
 }  // namespace platform::x11

@@ -27,11 +27,18 @@ bool runsCommand(const std::vector<std::string>& command, const std::vector<std:
 
 // Starts a program with these arguments (argv[0] is the program, found through PATH when
 // it has no '/'), detached from us, in `workingDirectory` (empty: ours); never through a
-// shell. True when it started; `started` then gets its process id where it is known.
-using CommandLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                                           std::int32_t* started)>;
+// shell, with `environment` ("NAME=value") in place of those variables of ours. True when
+// it started; `started` then gets its process id where it is known.
+using CommandLauncher =
+    std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                       const std::vector<std::string>& environment, std::int32_t* started)>;
 // The launcher of the application: startDetachedProcess.
-bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, std::int32_t* started);
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                   const std::vector<std::string>& environment, std::int32_t* started);
+
+// A startup-notification id no other start has: this process, a count, and 64 random bits,
+// so that no other client can guess it before it is given.
+std::string newStartupID(std::int32_t ownPid, std::uint64_t count);
 
 class X11Application;
 
@@ -66,6 +73,11 @@ public:
 
     bool openURL(const std::string& url) override;
     bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
+    // The entry's or program's start as `openFiles` makes it, with a startup id of its own.
+    Start startApplication(const std::string& applicationPath) override;
+    // The process of the first client window, front to back, that shows the id on itself
+    // or on its client leader (where GTK puts it).
+    std::optional<std::int32_t> startTakenBy(const std::string& startupID) override;
     bool launchApplication(const std::string& applicationPath) override;
     bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
     bool runAction(const std::string& applicationPath, const std::string& actionID) override;
@@ -105,9 +117,11 @@ private:
     // Programs start in the home folder, as the desktop's own launchers start them, or in
     // the folder an entry names; never in ours.
     // A process started from an entry belongs to that entry, whatever entry its windows match.
+    // Each start is given a startup id (`startupID`, else a new one) in DESKTOP_STARTUP_ID.
     bool run(const std::vector<std::string>& argv, const std::string& workingDirectory = {},
-             const std::string& entryPath = {});
-    bool launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets);
+             const std::string& entryPath = {}, const std::string& startupID = {});
+    bool launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets,
+                              const std::string& startupID = {});
     void activateWindows(const std::vector<xcb_window_t>& backToFront);
 
     ClientWindows& clients_;
@@ -127,6 +141,8 @@ private:
     std::map<std::int32_t, std::optional<std::uint64_t>> exited_;
     // Processes we started from a desktop entry, with its path, until their first window.
     std::map<std::int32_t, std::string> launches_;
+    // Main thread: the starts so far, for their ids.
+    std::uint64_t starts_ = 0;
 
     std::map<WorkspaceEvent, Subscribers<WorkspaceHandler>> subscribers_;
 };

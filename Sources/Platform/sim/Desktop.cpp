@@ -458,6 +458,11 @@ void Desktop::install(ApplicationSetup setup) {
     installed_[*setup.bundlePath] = std::move(setup);
 }
 
+void Desktop::handStartsTo(const std::string& applicationPath, std::int32_t pid, double after) {
+    std::lock_guard lock(mutex_);
+    handovers_[applicationPath] = {pid, after};
+}
+
 void Desktop::setURLHandler(const std::string& scheme, const std::string& applicationPath) {
     std::lock_guard lock(mutex_);
     urlHandlers_[scheme] = applicationPath;

@@ -216,6 +216,12 @@ public:
     void unhide(const RunningApplicationPtr& application);
     // Makes the application known to `launchApplication` and `openFiles` by its path.
     void install(ApplicationSetup setup);
+    // Starts of the application at `applicationPath` by its command line
+    // (`startApplication`) go to the process `pid` instead, which shows the start's id on
+    // its window `after` seconds later, as a single-instance program hands a start to the
+    // process that runs; such an application says it shows the id. Without it a start goes
+    // as `openFiles` goes, and no window shows its id.
+    void handStartsTo(const std::string& applicationPath, std::int32_t pid, double after);
     // `openURL` hands URLs of this scheme ("https") to the installed application there.
     void setURLHandler(const std::string& scheme, const std::string& applicationPath);
     void setReduceMotion(bool reduceMotion);
@@ -332,6 +338,9 @@ private:
         bool accessibilityDisplayShouldReduceMotion() override;
         bool openURL(const std::string& url) override;
         bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
+        // Ids "sim-start-1", "sim-start-2", ...
+        Start startApplication(const std::string& applicationPath) override;
+        std::optional<std::int32_t> startTakenBy(const std::string& startupID) override;
         bool launchApplication(const std::string& applicationPath) override;
         bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
         // Handed over for an installed application; recorded with the action's id.
@@ -501,6 +510,14 @@ private:
     std::optional<std::uint64_t> active_;
     std::map<std::string, ApplicationSetup> installed_;
     std::map<std::string, std::string> urlHandlers_;
+    struct Handover {
+        std::int32_t pid = 0;
+        double after = 0;
+    };
+    std::map<std::string, Handover> handovers_;
+    // The starts whose id a window shows: the process, from when on.
+    std::map<std::string, std::pair<std::int32_t, double>> takenStarts_;
+    std::uint64_t starts_ = 0;
     bool reduceMotion_ = false;
     std::vector<std::shared_ptr<Subscription>> subscriptions_;
 

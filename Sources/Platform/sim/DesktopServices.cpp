@@ -126,6 +126,38 @@ bool Desktop::WorkspaceService::openFiles(const std::vector<std::string>& paths,
     return launchInstalled(applicationPath, "openFiles", argument);
 }
 
+Workspace::Start Desktop::WorkspaceService::startApplication(const std::string& applicationPath) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    Start start;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        start.startupID = "sim-start-" + std::to_string(++desktop_.starts_);
+        if (const auto handover = desktop_.handovers_.find(applicationPath); handover != desktop_.handovers_.end()) {
+            start.handed = true;
+            start.notifies = true;
+            desktop_.takenStarts_[start.startupID] = {handover->second.pid, began + handover->second.after};
+        } else {
+            start.handed = desktop_.launchInstalledLocked(applicationPath, outbox);
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "startApplication", applicationPath, began);
+    return start;
+}
+
+std::optional<std::int32_t> Desktop::WorkspaceService::startTakenBy(const std::string& startupID) {
+    const double now = desktop_.scheduler_.uptime();
+    std::optional<std::int32_t> taker;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        const auto found = desktop_.takenStarts_.find(startupID);
+        if (found != desktop_.takenStarts_.end() && now >= found->second.second) taker = found->second.first;
+    }
+    desktop_.record("Workspace", "startTakenBy", startupID, now);
+    return taker;
+}
+
 bool Desktop::WorkspaceService::launchApplication(const std::string& applicationPath) {
     return launchInstalled(applicationPath, "launchApplication", applicationPath);
 }

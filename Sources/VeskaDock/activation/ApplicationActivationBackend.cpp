@@ -103,16 +103,18 @@ Task<bool> showFolder(const FolderOpening& opening, std::string path) {
 
 }  // namespace
 
-Task<Reopened> openApplicationAgain(const FolderOpening& opening, std::string applicationPath) {
+Task<Reopening> openApplicationAgain(const FolderOpening& opening, std::string applicationPath) {
     // Named first, as above.
     const auto ask = [&applicationPath](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
         bus.activate(applicationPath, std::move(replied));
     };
     Task<BusReply> asked = busReply(opening.bus, ask, BusReply::refused);
     const BusReply reply = co_await std::move(asked);
-    if (reply == BusReply::taken) co_return Reopened::onTheBus;
-    if (reply == BusReply::unanswered) co_return Reopened::no;
-    co_return opening.workspace.openFiles({}, applicationPath) ? Reopened::byItsCommand : Reopened::no;
+    if (reply == BusReply::taken) co_return Reopening{Reopened::onTheBus};
+    if (reply == BusReply::unanswered) co_return Reopening{};
+    const platform::Workspace::Start start = opening.workspace.startApplication(applicationPath);
+    if (!start.handed) co_return Reopening{};
+    co_return Reopening{Reopened::byItsCommand, start.startupID, start.notifies};
 }
 
 Task<std::optional<std::int32_t>> busNameOwner(const FolderOpening& opening, std::string applicationPath) {
@@ -189,6 +191,7 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
     const platform::RunningApplicationPtr previous = services.workspace.frontmostApplication();
     bool handed = false;
     std::optional<std::int32_t> opened;
+    Reopening reopened;
     if (location) {
         const auto path = expandedLocation(*location, opening.homeFolder);
         if (!path || !isFolder(opening.fileSystem, *path))
@@ -199,10 +202,10 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
         // The entry's program again: a single-instance application hands the start over to
         // its running instance, which comes forward.
         std::string entry = *bundle;
-        const Reopened reopened = co_await openApplicationAgain(opening, std::move(entry));
-        handed = reopened != Reopened::no;
+        reopened = co_await openApplicationAgain(opening, std::move(entry));
+        handed = reopened.road != Reopened::no;
         // Started on the bus, the start went to whoever holds the name now.
-        if (reopened == Reopened::onTheBus) {
+        if (reopened.road == Reopened::onTheBus) {
             std::string named = *bundle;
             opened = co_await busNameOwner(opening, std::move(named));
         }
@@ -213,15 +216,35 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
                                  : WindowActionResult::suppressed();
     }
     if (!stillCurrent()) co_return WindowActionResult::suppressed();
-    if (application->isTerminated() || (opened && *opened != application->pid())) {
+    // Started by its command line, the start went to the process whose window shows its id.
+    const auto takenByAnother = [&] {
+        if (!opened && !reopened.startupID.empty()) opened = services.workspace.startTakenBy(reopened.startupID);
+        return application->isTerminated() || (opened && *opened != application->pid());
+    };
+    const auto changedInstance = [&] {
         log(ActivationLogMessage::recoveryChangedInstance(application->pid(), opened.value_or(0)));
-        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+        return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    };
+    // An application that says it shows the id has taken the start once one of its windows
+    // does; it is given as long as a bus call to do so, unless it comes forward first.
+    if (reopened.notifies && !reopened.startupID.empty()) {
+        for (int check = 0; check < startChecks && !opened && !application->isTerminated(); ++check) {
+            if (check > 0 && !co_await services.context.scheduler().sleep(startCheckInterval))
+                co_return WindowActionResult::suppressed();
+            if (!stillCurrent()) co_return WindowActionResult::suppressed();
+            if (takenByAnother()) break;
+            const auto front = services.workspace.frontmostApplication();
+            if (front && front->pid() == application->pid()) break;
+        }
     }
+    if (takenByAnother()) co_return changedInstance();
     for (int check = 0; check < frontChecks; ++check) {
         if (check > 0 && !co_await services.context.scheduler().sleep(frontCheckInterval))
             co_return WindowActionResult::suppressed();
         if (!stillCurrent()) co_return WindowActionResult::suppressed();
         if (application->isTerminated()) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+        // A window of another process that shows the id may come with it to the front.
+        if (takenByAnother()) co_return changedInstance();
         const auto front = services.workspace.frontmostApplication();
         if (front && front->pid() == application->pid()) {
             log(ActivationLogMessage::recoveryFrontmost(application->pid()));
@@ -284,7 +307,8 @@ Task<WindowActionResult> NativeApplicationActivationBackend::reopen(std::optiona
         co_return opened;
     }
     std::string entry = *bundle;
-    const bool handed = co_await openApplicationAgain(*opening_, std::move(entry)) != Reopened::no;
+    const Reopening reopened = co_await openApplicationAgain(*opening_, std::move(entry));
+    const bool handed = reopened.road != Reopened::no;
     if (!handed) {
         if (services_->log) services_->log(ActivationLogMessage::reopenFailed(-1));
         co_return WindowActionResult::failed(WindowActionFailure::rejected);

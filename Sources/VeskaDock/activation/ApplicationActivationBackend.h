@@ -73,12 +73,18 @@ platform::Task<WindowActionResult> openFinder(const FolderOpening& opening, std:
 
 // Which road a start took.
 enum class Reopened { no, onTheBus, byItsCommand };
+struct Reopening {
+    Reopened road = Reopened::no;
+    // A start by the Exec line: its startup id, and whether the application says it shows it.
+    std::string startupID{};
+    bool notifies = false;
+};
 
 // Starts the application of a desktop entry again, as a launcher does: through its bus
 // name when the entry is started on the bus, else by its Exec line (also when nobody on
 // the bus takes the call). `no` when neither took it, or the bus call went unanswered
 // (running the Exec line then might start a second instance).
-platform::Task<Reopened> openApplicationAgain(const FolderOpening& opening, std::string applicationPath);
+platform::Task<Reopening> openApplicationAgain(const FolderOpening& opening, std::string applicationPath);
 // The process that holds the entry's bus name now; none without a bus or an owner.
 platform::Task<std::optional<std::int32_t>> busNameOwner(const FolderOpening& opening, std::string applicationPath);
 
@@ -88,13 +94,18 @@ namespace RunningApplicationActivation {
 bool request(const FrontWindowServices& services, const platform::RunningApplication& application);
 
 // Opens the one running instance of the application again and waits up to 21 checks
-// 20 ms apart for it to come forward.
+// 20 ms apart for it to come forward. A start another process took (the bus name's owner,
+// or the process whose window shows the start's startup id) fails it. The start of an
+// application that says it shows the id is waited for first, up to 5 s.
 platform::Task<WindowActionResult> recover(const FrontWindowServices& services, const FolderOpening& opening,
                                            platform::RunningApplicationPtr application,
                                            std::optional<std::string> location, std::function<bool()> stillCurrent);
 
 inline constexpr int frontChecks = 21;
 inline constexpr double frontCheckInterval = 0.02;
+// 5 s, as long as a bus call may take.
+inline constexpr int startChecks = 100;
+inline constexpr double startCheckInterval = 0.05;
 
 }  // namespace RunningApplicationActivation
 

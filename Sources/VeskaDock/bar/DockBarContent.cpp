@@ -241,13 +241,17 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         break;
     }
     const QPointer<DockBarView> view(view_.get());
+    std::optional<Point> letGo;
+    request.letGo = [view, &letGo](const QPointF& global) {
+        if (view) letGo = view->screenPoint(view->mapFromGlobal(global));
+    };
     DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
     dragCursor_.reset();
-    // Let go where it was last seen: by the time the drag's loop returns, the pointer may
-    // have moved on, off the window it was let go over.
-    const Point point = directDrag_->lastMove().value_or(services_.mouseLocation ? services_.mouseLocation()
-                                                                                 : dragFrom_);
+    // Let go where the button went up, else where it was last seen held: by the time the
+    // drag's loop returns, the pointer may have moved on, off the window it was let go over.
+    const Point point =
+        letGo.value_or(directDrag_->lastMove().value_or(services_.mouseLocation ? services_.mouseLocation() : dragFrom_));
     // Taken by the overflow browser's entries: a place on this Dock too.
     if (outcome == DockDirectDrag::Outcome::droppedElsewhere && overflowTarget_.place && overflowTarget_.place(point))
         outcome = DockDirectDrag::Outcome::droppedOnItsDock;

@@ -234,6 +234,8 @@ public:
     OverflowButton* overflowButton() const { return overflow_; }
     // The icon strip, in `layout().strip` while the bar shows its native surface.
     DockStripView* strip() const { return strip_; }
+    // A point of this view, in screen space.
+    zavorovu::Point screenPoint(const QPointF& local) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -275,7 +277,6 @@ private:
     void request(const QRegion& region);
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
-    zavorovu::Point screenPoint(const QPointF& local) const;
 
     // The icon a left press went down on, and the modifiers then.
     struct Press {

@@ -94,7 +94,10 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
     strip_.beginDragPreview(entry.id, entry.item.kind);
     if (hooks_.frames && hooks_.pointer)
         frames_ = hooks_.frames([this] {
-            if (session_) moved(hooks_.pointer());
+            // The window server can be past a release the drag's loop has not handled yet:
+            // where the pointer went after it is not where the icon was let go.
+            if (!session_ || (hooks_.desktop.leftButtonDown && !hooks_.desktop.leftButtonDown())) return;
+            moved(hooks_.pointer());
         });
     const auto stop = [this, lease = leaseID_] {
         if (!session_ || (lease && !lease_.holds(*lease))) return;

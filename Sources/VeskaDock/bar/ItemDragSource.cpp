@@ -1,8 +1,10 @@
 #include "VeskaDock/bar/ItemDragSource.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -69,6 +71,25 @@ void ItemDragCursor::apply() {
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ForbiddenCursor));
 }
 
+namespace {
+
+// Where the drag's button goes up. Qt's drag takes the release for itself in a filter it
+// puts first as it starts; this one is put before it once the drag's loop runs.
+class ReleaseWatch final : public QObject {
+public:
+    std::optional<QPointF> released;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) released = mouse->globalPosition();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request) {
     if (!request.source) return DockDirectDrag::Outcome::cancelled;
     const QPointer<QWidget> source(request.source);
@@ -79,9 +100,14 @@ DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request) {
         drag->setHotSpot(request.hotSpot);
     }
     if (request.cursor) request.cursor->attach(drag);
+    ReleaseWatch watch;
+    QMetaObject::invokeMethod(
+        &watch, [&watch] { QCoreApplication::instance()->installEventFilter(&watch); }, Qt::QueuedConnection);
     // Runs its own event loop until the drop or the cancel.
     const Qt::DropAction action = drag->exec(Qt::MoveAction, Qt::MoveAction);
+    QCoreApplication::instance()->removeEventFilter(&watch);
     if (request.cursor) request.cursor->attach(nullptr);
+    if (watch.released && request.letGo) request.letGo(*watch.released);
     // Qt frees the drag itself: on X11 only once the receiver has read what it carries,
     // which another application does after the drop.
     const QPointer<QObject> target(drag->target());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 
 #include "VeskaDock/bar/DockDirectDrag.h"
@@ -45,6 +47,9 @@ struct ItemDragRequest {
     QPoint hotSpot;
     // The drag's cursor, as the removal wants it; none: Qt's own all along.
     std::shared_ptr<ItemDragCursor> cursor;
+    // Told where the button went up (Qt's global coordinates), before the drag returns;
+    // none: not told.
+    std::function<void(const QPointF& global)> letGo;
 };
 
 // Runs a Qt drag that moves the item (the edit-item type) until it ends; whether the

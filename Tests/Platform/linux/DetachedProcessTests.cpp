@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ TEST(DetachedProcess, ArgumentsReachTheProgramAsTheirBytes) {
     ProgramOutput output;
     std::vector<std::string> argv{"sh", "-c", "printf '%s\\0' \"$@\" > " + output.device(), "sh"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(startDetached(argv, {}, nullptr));
+    ASSERT_TRUE(startDetached(argv, {}, {}, nullptr));
     std::string expected;
     for (const auto& argument : arguments) expected += argument + '\0';
     EXPECT_EQ(output.readToEnd(), expected);
@@ -84,6 +85,31 @@ TEST(DetachedProcess, TellsTheIdOfTheProcessItStarted) {
     ASSERT_TRUE(startDetachedProcess({"sh", "-c", "echo $$ > " + output.device()}, {}, &started));
     EXPECT_GT(started, 0);
     EXPECT_EQ(output.readToEnd(), std::to_string(started) + "\n");
+}
+
+// A start's own variables (its startup id) stand in place of ours; the rest is inherited.
+TEST(DetachedProcess, TheVariablesGivenReplaceOursOfTheSameName) {
+    ::setenv("DESKTOP_STARTUP_ID", "ours", 1);
+    ::setenv("WHARFLINE_DETACHED_KEPT", "kept", 1);
+    ProgramOutput output;
+    ASSERT_TRUE(startDetachedProcess({"sh", "-c", "env > " + output.device()}, {}, nullptr,
+                                     {"DESKTOP_STARTUP_ID=wharfline-1-2-ab", "WHARFLINE_DETACHED_NEW=a=b c"}));
+    const std::string variables = output.readToEnd();
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    ::unsetenv("WHARFLINE_DETACHED_KEPT");
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; (end = variables.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(variables.substr(from, end - from));
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+    };
+    EXPECT_EQ(count("DESKTOP_STARTUP_ID="), 1) << variables;
+    EXPECT_EQ(count("DESKTOP_STARTUP_ID=wharfline-1-2-ab"), 1) << variables;
+    EXPECT_EQ(count("WHARFLINE_DETACHED_KEPT=kept"), 1) << variables;
+    EXPECT_EQ(count("WHARFLINE_DETACHED_NEW=a=b c"), 1) << variables;
+    // A variable without a name, or with a NUL, starts nothing.
+    for (const std::string& wrong : {"=value"s, "NAME"s, "NAME=a\0b"s})
+        EXPECT_FALSE(startDetachedProcess({"true"}, {}, nullptr, {wrong})) << wrong;
 }
 
 TEST(DetachedProcess, RunsInTheWorkingDirectoryGiven) {

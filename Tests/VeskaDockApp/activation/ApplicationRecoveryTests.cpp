@@ -73,7 +73,7 @@ TEST_F(ApplicationRecoveryTest, TwoInstancesOfTheEntryAreAmbiguousAndNothingIsOp
     const auto first = desktop.launch(app("Editor"));
     const auto second = desktop.launch(app("Editor"));
     desktop.activate(terminal);
-    const std::size_t opened = desktop.calls().callsTo("Workspace", "openFiles").size();
+    const std::size_t opened = desktop.calls().callsTo("Workspace", "startApplication").size();
 
     for (const auto& instance : {first, second}) {
         SCOPED_TRACE(instance->pid());
@@ -82,7 +82,7 @@ TEST_F(ApplicationRecoveryTest, TwoInstancesOfTheEntryAreAmbiguousAndNothingIsOp
         EXPECT_EQ(lines, std::vector<std::string>{"activate-recovery ambiguous pid=" + std::to_string(instance->pid()) +
                                                   " matches=2"});
     }
-    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), opened);
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "startApplication").size(), opened);
     EXPECT_EQ(desktop.workspace().frontmostApplication(), terminal);
 
     // With one of them gone the other is the one instance, and comes forward.
@@ -123,12 +123,12 @@ TEST_F(ApplicationRecoveryTest, AStartTakenOnTheBusByAnotherProcessNamesIt) {
     desktop.applicationBus().scriptApplication(entry, Script{platform::ApplicationBus::Reply::taken});
 
     desktop.applicationBus().scriptOwner(entry, {editor->pid() + 100});
-    const std::size_t started = desktop.calls().callsTo("Workspace", "openFiles").size();
+    const std::size_t started = desktop.calls().callsTo("Workspace", "startApplication").size();
     EXPECT_EQ(recover(editor, std::nullopt), WindowActionResult::failed(WindowActionFailure::targetUnavailable));
     EXPECT_EQ(lines, std::vector<std::string>{"activate-recovery changed instance pid=" +
                                               std::to_string(editor->pid()) +
                                               " opened=" + std::to_string(editor->pid() + 100)});
-    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), started) << "nothing else started";
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "startApplication").size(), started) << "nothing else started";
 
     // Held by the clicked instance itself, the recovery waits for it to come forward.
     desktop.applicationBus().scriptOwner(entry, {editor->pid()});
@@ -140,6 +140,61 @@ TEST_F(ApplicationRecoveryTest, AStartTakenOnTheBusByAnotherProcessNamesIt) {
     scheduler.advance(1);
     EXPECT_EQ(out, WindowActionResult::failed(WindowActionFailure::rejected));
     EXPECT_EQ(lines, std::vector<std::string>{"activate-recovery not frontmost pid=" + std::to_string(editor->pid())});
+}
+
+// A start by the command line went to the process whose window shows the start's id, as a
+// single-instance program hands it to the process that runs. Another process is named and
+// the recovery fails; the clicked instance itself goes on to come forward. An application
+// that says it shows the id is waited for as long as a bus call, no longer.
+TEST_F(ApplicationRecoveryTest, AStartTakenByTheCommandLineIsNamedByTheWindowThatShowsItsId) {
+    const auto terminal = desktop.launch(app("Terminal"));
+    const auto editor = desktop.launch(app("Editor"));
+    const auto helper = desktop.launch(app("Editor Helper"));
+    desktop.activate(terminal);
+    const std::string entry = *app("Editor").bundlePath;
+    const std::string pid = std::to_string(editor->pid());
+    struct Case {
+        const char* name;
+        std::int32_t taker;
+        double after;
+        WindowActionResult result;
+        std::string line;
+        double took;
+    };
+    const std::vector<Case> cases{
+        {"another process", helper->pid(), 0.3, WindowActionResult::failed(WindowActionFailure::targetUnavailable),
+         "activate-recovery changed instance pid=" + pid + " opened=" + std::to_string(helper->pid()), 0.3},
+        {"the clicked instance", editor->pid(), 0.3, WindowActionResult::performed(),
+         "activate-recovery frontmost pid=" + pid, 0.36},
+        {"nobody in time", helper->pid(), 9, WindowActionResult::failed(WindowActionFailure::rejected),
+         "activate-recovery not frontmost pid=" + pid, 4.95 + 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        desktop.activate(terminal);
+        desktop.calls().clear();
+        desktop.handStartsTo(entry, c.taker, c.after);
+        // The clicked instance comes forward a little after it showed the id.
+        const double start = scheduler.uptime();
+        platform::ScopedCancellable forward;
+        if (c.taker == editor->pid()) forward = scheduler.after(c.after + 0.05, "test", [&] { desktop.activate(editor); });
+        std::optional<WindowActionResult> out;
+        platform::start(scheduler, collect(RunningApplicationActivation::recover(*windows->windows(),
+                                                                                 *windows->folders(), editor,
+                                                                                 std::nullopt, [] { return true; }),
+                                           out));
+        while (!out && scheduler.uptime() - start < 12) scheduler.advance(0.01);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(*out, c.result);
+        EXPECT_NEAR(scheduler.uptime() - start, c.took, 0.015);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        const auto starts = desktop.calls().callsTo("Workspace", "startApplication");
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts.front().argument, entry);
+        EXPECT_FALSE(desktop.calls().callsTo("Workspace", "startTakenBy").empty());
+        EXPECT_TRUE(desktop.calls().callsTo("ApplicationBus", "nameOwner").empty()) << "no bus name asked for";
+    }
 }
 
 }  // namespace

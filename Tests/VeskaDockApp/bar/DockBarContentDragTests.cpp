@@ -315,6 +315,10 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         bool removed;
         bool reduceMotion = false;
         bool finished = false;  // Return or Enter during the rest
+        // Where the pointer goes once the button is up, before the drag's loop returns.
+        std::optional<Point> thenMovedTo = std::nullopt;
+        // No frame sees the pointer where the button goes up.
+        bool unseenRelease = false;
     };
     const std::vector<Case> cases{
         {"held long enough", false, 0.35, false, false, zone, true},
@@ -343,6 +347,37 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
          false},
         {"explicit: let go clear of that window", true, 0, false, false, {settings.midX(), settings.maxY() + 30}, true},
         {"quiet: Return is none of its keys", false, 0.35, false, false, zone, true, false, true},
+        {"explicit: let go over that window, then moved clear of it",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.midY()},
+         false,
+         false,
+         false,
+         Point{settings.midX(), settings.maxY() + 100}},
+        {"quiet: let go armed, then moved back near the Dock",
+         false,
+         0.35,
+         false,
+         false,
+         zone,
+         true,
+         false,
+         false,
+         Point{dock.midX(), dock.maxY() + 20}},
+        {"explicit: let go over that window before a frame saw it there",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.midY()},
+         false,
+         false,
+         false,
+         Point{settings.midX(), settings.maxY() + 100},
+         true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -371,11 +406,16 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
             }
             EXPECT_EQ(request.cursor && request.cursor->removing(), armed) << "the removal cursor while armed";
             mouse = each.release;
-            scheduler.advance(frame);
+            if (!each.unseenRelease) scheduler.advance(frame);
             if (!(each.release == zone)) {
                 EXPECT_FALSE(request.cursor && request.cursor->removing()) << "back to the drag's own";
             }
             buttonDown = each.stillHeld;
+            if (!each.stillHeld && request.letGo) request.letGo(globalOf(each.release));
+            if (each.thenMovedTo) {
+                mouse = *each.thenMovedTo;
+                scheduler.advance(frame);
+            }
             return DockDirectDrag::Outcome::cancelled;
         };
         mouse = {rects[0].midX(), rects[0].midY()};

@@ -164,9 +164,13 @@ protected:
     }
 
     // A left-button event on the bar at a screen point.
-    void send(QEvent::Type type, Point at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QPointF localOf(Point at) {
         const Rect& view = bar().view().panel()->view;
-        const QPointF local(at.x - view.minX(), view.maxY() - at.y);
+        return {at.x - view.minX(), view.maxY() - at.y};
+    }
+    QPointF globalOf(Point at) { return bar().view().mapToGlobal(localOf(at)); }
+    void send(QEvent::Type type, Point at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF local = localOf(at);
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, local, local, button, held, modifiers);
