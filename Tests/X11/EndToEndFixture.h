@@ -562,15 +562,8 @@ protected:
     std::optional<ProcessWindow> shellWindow() {
         const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
         const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
-        XcbConnection& connection = desktop.connection();
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-            const std::string named =
-                role ? std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                   static_cast<std::size_t>(xcb_get_property_value_length(role.get())))
-                     : std::string();
-            if (titleOf(window.window) == product && named == ReleaseShell::windowRole) return window;
-        }
+        const auto shell = RunningApplicationTest::shellWindow();
+        if (shell && titleOf(shell->window) == product) return shell;
         return std::nullopt;
     }
 

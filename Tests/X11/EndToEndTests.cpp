@@ -332,22 +332,8 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
     std::optional<Rect> welcome;
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const xcb_window_t window : windowsAndFrames(connection)) {
-                auto role = connection.property(window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-                if (!role || std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                         static_cast<std::size_t>(xcb_get_property_value_length(role.get()))) !=
-                                 veskadock::ReleaseShell::windowRole)
-                    continue;
-                auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
-                    xcb_get_window_attributes(connection.raw(), window).sequence);
-                auto geometry =
-                    connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-                auto origin = connection.reply<xcb_translate_coordinates_reply_t>(
-                    xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry && origin)
-                    welcome = Rect{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
-                                   double(geometry->height)};
-            }
+            if (const auto shell = viewableWindowWithRole(connection, veskadock::ReleaseShell::windowRole))
+                welcome = shell->root;
             return welcome.has_value();
         },
         20))
@@ -363,16 +349,7 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
     atRoot(welcome->x + 12, welcome->y + 120);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-    ASSERT_TRUE(mapping);
-    std::optional<xcb_keycode_t> returnKey;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count * mapping->keysyms_per_keycode && !returnKey; ++code)
-        if (symbols[code] == 0xff0d)
-            returnKey = static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    const std::optional<xcb_keycode_t> returnKey = keycodeOf(connection, 0xff0d);
     ASSERT_TRUE(returnKey);
     for (int press = 0; press < 2; ++press) {
         xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *returnKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

@@ -155,15 +155,8 @@ protected:
     // The application's shell window (the welcome flow or the settings), known by its
     // window role: its client window and where it is on the root.
     std::optional<ProcessWindow> shellWindow() {
-        x11::XcbConnection& connection = desktop.connection();
-        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
-            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
-            if (!role) continue;
-            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
-            if (named == veskadock::ReleaseShell::windowRole) return window;
-        }
-        return std::nullopt;
+        return viewableWindowWithRole(desktop.connection(), veskadock::ReleaseShell::windowRole,
+                                      application.processId());
     }
 
     // Presses the keys in order and lets go of them in reverse, as a user types a

@@ -45,8 +45,8 @@ public:
     bool start() {
         QProcess ask;
         ask.setProcessEnvironment(reader_);
-        ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.a11y.Bus.GetAddress"});
+        ask.start("dbus-send",
+                  {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
         return ask.waitForFinished(10000) && ask.exitCode() == 0;
     }
 
@@ -72,7 +72,42 @@ public:
     // None while no such control shows.
     std::optional<zavorovu::Rect> controlFrame(std::int64_t pid, const std::string& name,
                                                const std::string& role = {}) const {
-        static const char* script = R"(
+        const auto printed = aboutControl(pid, name, role, R"(
+extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+print(extents.x, extents.y, extents.width, extents.height)
+)");
+        if (!printed || printed->empty()) return std::nullopt;
+        std::istringstream numbers(*printed);
+        double x = 0, y = 0, w = 0, h = 0;
+        if (!(numbers >> x >> y >> w >> h) || w <= 0 || h <= 0) return std::nullopt;
+        return zavorovu::Rect{x, y, w, h};
+    }
+
+    // The AT-SPI states ("pressed", "focused", "checked") of a control found as
+    // `controlFrame` finds it, apart by spaces; empty while no such control shows.
+    std::string controlStates(std::int64_t pid, const std::string& name, const std::string& role = {}) const {
+        return aboutControl(pid, name, role,
+                            "print(' '.join(pyatspi.stateToString(s) for s in found.getState().getStates()))\n")
+            .value_or("");
+    }
+
+    // The value a control found as `controlFrame` finds it shows (a slider's position);
+    // none while no such control shows.
+    std::optional<double> controlValue(std::int64_t pid, const std::string& name, const std::string& role = {}) const {
+        const auto printed = aboutControl(pid, name, role, "print(found.queryValue().currentValue)\n");
+        if (!printed || printed->empty()) return std::nullopt;
+        std::istringstream number(*printed);
+        double value = 0;
+        if (!(number >> value)) return std::nullopt;
+        return value;
+    }
+
+private:
+    // What `tail` prints of `found`, the first showing control of that name (and role) of
+    // the process, in tree order; empty when there is none.
+    std::optional<std::string> aboutControl(std::int64_t pid, const std::string& name, const std::string& role,
+                                            const char* tail) const {
+        static const char* find = R"(
 import sys
 import pyatspi
 
@@ -92,24 +127,18 @@ def find(node, depth):
             return found
     return None
 
+found = None
 for application in pyatspi.Registry.getDesktop(0):
     if application is not None and application.get_process_id() == pid:
         found = find(application, 0)
-        if found is not None:
-            extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print(extents.x, extents.y, extents.width, extents.height)
         break
+if found is None:
+    sys.exit(0)
 )";
-        const auto printed = run(script, {QString::number(pid), QString::fromStdString(name),
-                                          QString::fromStdString(role)});
-        if (!printed || printed->empty()) return std::nullopt;
-        std::istringstream numbers(*printed);
-        double x = 0, y = 0, w = 0, h = 0;
-        if (!(numbers >> x >> y >> w >> h) || w <= 0 || h <= 0) return std::nullopt;
-        return zavorovu::Rect{x, y, w, h};
+        return run((std::string(find) + tail).c_str(),
+                   {QString::number(pid), QString::fromStdString(name), QString::fromStdString(role)});
     }
 
-private:
     // The bus finds the accessibility bus's service among the system's data.
     static QProcessEnvironment withSystemData(QProcessEnvironment environment) {
         environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/share");

@@ -58,28 +58,55 @@ struct ProcessWindow {
     zavorovu::Rect root;  // root coordinates
 };
 
+// Where a window shows on the root, when it is viewable and more than a sliver of 2 pixels.
+inline std::optional<ProcessWindow> viewableWindow(x11::XcbConnection& connection, xcb_window_t window) {
+    auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+        xcb_get_window_attributes(connection.raw(), window).sequence);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+    auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+    auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+    if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) return std::nullopt;
+    return ProcessWindow{
+        window,
+        {double(translated->dst_x), double(translated->dst_y), double(geometry->width), double(geometry->height)}};
+}
+
 // The viewable windows of a process (by `_NET_WM_PID`), found below the root and below
 // the window manager's frames; slivers under 2 pixels are left out.
 inline std::vector<ProcessWindow> viewableWindowsOf(x11::XcbConnection& connection, std::int64_t pid) {
     const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
-    const std::vector<xcb_window_t> candidates = windowsAndFrames(connection);
     std::vector<ProcessWindow> found;
-    for (const xcb_window_t window : candidates) {
+    for (const xcb_window_t window : windowsAndFrames(connection)) {
         auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
         const auto values = owner ? x11::XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
         if (values.empty() || std::int64_t(values.front()) != pid) continue;
-        auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes(connection.raw(), window).sequence);
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-        auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
-            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-        if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
-        found.push_back({window,
-                         {double(translated->dst_x), double(translated->dst_y), double(geometry->width),
-                          double(geometry->height)}});
+        if (const auto shown = viewableWindow(connection, window)) found.push_back(*shown);
     }
     return found;
+}
+
+// A window's `WM_WINDOW_ROLE`; empty when it has none.
+inline std::string windowRoleOf(x11::XcbConnection& connection, xcb_window_t window) {
+    auto role = connection.property(window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+    if (!role) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
+}
+
+// The first viewable window that carries `role` as its `WM_WINDOW_ROLE`, of process `pid`
+// when one is given, of any client of the display otherwise.
+inline std::optional<ProcessWindow> viewableWindowWithRole(x11::XcbConnection& connection, const std::string& role,
+                                                           std::optional<std::int64_t> pid = std::nullopt) {
+    if (pid) {
+        for (const ProcessWindow& window : viewableWindowsOf(connection, *pid))
+            if (windowRoleOf(connection, window.window) == role) return window;
+        return std::nullopt;
+    }
+    for (const xcb_window_t window : windowsAndFrames(connection))
+        if (windowRoleOf(connection, window) == role)
+            if (const auto shown = viewableWindow(connection, window)) return shown;
+    return std::nullopt;
 }
 
 // The viewable windows of a process whose `_NET_WM_WINDOW_TYPE` names one of `types`

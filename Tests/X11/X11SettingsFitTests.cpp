@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include "Platform/FilePreferences.h"
@@ -46,6 +50,18 @@ protected:
         return std::nullopt;
     }
 
+    // Which cursor the server shows now, as XFixes numbers it; none when it cannot tell.
+    std::optional<std::uint32_t> cursorSerial() {
+        x11::XcbConnection& connection = desktop.connection();
+        const auto version = connection.reply<xcb_xfixes_query_version_reply_t>(
+            xcb_xfixes_query_version(connection.raw(), 4, 0).sequence);
+        if (!version) return std::nullopt;
+        const auto shown = connection.reply<xcb_xfixes_get_cursor_image_reply_t>(
+            xcb_xfixes_get_cursor_image(connection.raw()).sequence);
+        if (!shown) return std::nullopt;
+        return shown->cursor_serial;
+    }
+
     // Whether the window manager has put its decoration around the window.
     static bool framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
 
@@ -62,6 +78,41 @@ protected:
                 return unchanged >= 5;
             },
             10);
+    }
+
+    // A framed window whose fit to a larger page runs as an animation in virtual time:
+    // nothing of it moves unless the test advances `frames`.
+    struct AnimatedFit {
+        explicit AnimatedFit(X11SettingsFitTest& test)
+            : surface(window, test.desktop.platform().displays(), {}, {}),
+              layout(frames, surface, [&test](const std::optional<std::string>&) { return test.primaryArea(); }) {}
+
+        ManualScheduler frames{failTestOnReport()};
+        QWidget window{nullptr, Qt::Window};
+        QtShellSurface surface;
+        ShellWindowLayout layout;
+        Rect target;
+    };
+
+    // Frames the fit's window low on the primary display, wires a size the window was not
+    // given to the fit as the shell does (after `user`, when given), and starts the fit.
+    void startFit(AnimatedFit& fit, std::function<void()> user = {}) {
+        const std::optional<Rect> area = primaryArea();
+        ASSERT_TRUE(area);
+        fit.window.resize(300, 200);
+        fit.window.show();
+        fit.surface.setFrame({area->x + 200, area->y + area->h - 500, 420, 300});
+        ASSERT_TRUE(waitUntil([&] { return framed(fit.window); }, 10));
+        ASSERT_TRUE(settled(fit.window));
+        fit.surface.resizedByUser = [&fit, user = std::move(user)] {
+            if (user) user();
+            fit.layout.liveResizeStarted();
+        };
+        fit.layout.refresh(std::nullopt, false);
+        fit.layout.setContentSize({900, 700});
+        fit.layout.resize(false, true);
+        ASSERT_TRUE(fit.layout.resizeTarget()) << "the fit runs as an animation";
+        fit.target = *fit.layout.resizeTarget();
     }
 
     QTemporaryDir directory;
@@ -166,34 +217,17 @@ TEST_F(X11SettingsFitTest, ARowAddedToAPaneRefitsTheFramedWindowToThePage) {
 // the user gave it. The animation runs in virtual time, so nothing of it moves unless the
 // test advances it.
 TEST_F(X11SettingsFitTest, ADragOfTheFrameStopsAFitOnItsWayWhereTheUserLeftIt) {
-    ManualScheduler frames(failTestOnReport());
-    QWidget window(nullptr, Qt::Window);
-    QtShellSurface surface(window, desktop.platform().displays(), {}, {});
-    ShellWindowLayout layout(frames, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
-    // As the shell wires it.
-    surface.resizedByUser = [&] { layout.liveResizeStarted(); };
-    const std::optional<Rect> area = primaryArea();
-    ASSERT_TRUE(area);
-    window.resize(300, 200);
-    window.show();
-    surface.setFrame({area->x + 200, area->y + area->h - 500, 420, 300});
-    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
-    ASSERT_TRUE(settled(window));
-
-    layout.refresh(std::nullopt, false);
-    layout.setContentSize({900, 700});
-    layout.resize(false, true);
-    ASSERT_TRUE(layout.resizeTarget()) << "the fit runs as an animation";
-    const Rect target = *layout.resizeTarget();
-    frames.advance(0.05);
-    ASSERT_TRUE(layout.resizeTarget()) << "still on its way";
-    ASSERT_TRUE(settled(window));
-    const QSize before = window.size();
+    AnimatedFit fit(*this);
+    ASSERT_NO_FATAL_FAILURE(startFit(fit));
+    fit.frames.advance(0.05);
+    ASSERT_TRUE(fit.layout.resizeTarget()) << "still on its way";
+    ASSERT_TRUE(settled(fit.window));
+    const QSize before = fit.window.size();
 
     x11::XcbConnection& connection = desktop.connection();
     const auto alt = keycodeOf(connection, 0xffe9);
     ASSERT_TRUE(alt);
-    const QRect outer = window.frameGeometry();
+    const QRect outer = fit.window.frameGeometry();
     const auto move = [&](int x, int y) {
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
@@ -205,60 +239,50 @@ TEST_F(X11SettingsFitTest, ADragOfTheFrameStopsAFitOnItsWayWhereTheUserLeftIt) {
     xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
-    for (int step = 1; step <= 8; ++step) {
-        move(x - 10 * step, y - 8 * step);
-        waitUntil([&] { return window.size() != before; }, 0.05);
-    }
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-    ASSERT_TRUE(waitUntil([&] { return window.size().width() < before.width(); }, 10)) << "the drag made it smaller";
-    ASSERT_TRUE(settled(window));
-    const QSize dragged = window.size();
-    EXPECT_FALSE(layout.resizeTarget()) << "the drag stopped the fit";
+    // The button and the key are let go however the drag ends: held, they would be the
+    // next test's.
+    const auto letGo = [&] {
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        return connection.sync();
+    };
+    const std::shared_ptr<void> held(nullptr, [&](void*) { letGo(); });
+    // The first step past openbox's drag threshold starts the resize, from where the
+    // pointer is then: the steps after it go once openbox shows its resize cursor.
+    const std::optional<std::uint32_t> arrow = cursorSerial();
+    ASSERT_TRUE(arrow);
+    move(x - 10, y - 8);
+    ASSERT_TRUE(waitUntil([&] { return cursorSerial() != arrow; }, 10)) << "the resize started";
+    for (int step = 2; step <= 8; ++step) move(x - 10 * step, y - 8 * step);
+    ASSERT_TRUE(letGo());
+    ASSERT_TRUE(waitUntil([&] { return fit.window.size().width() < before.width(); }, 10))
+        << "the drag made it smaller";
+    ASSERT_TRUE(settled(fit.window));
+    const QSize dragged = fit.window.size();
+    EXPECT_FALSE(fit.layout.resizeTarget()) << "the drag stopped the fit";
 
-    frames.advance(1);
-    ASSERT_TRUE(settled(window));
-    EXPECT_EQ(window.size(), dragged) << "the user's size stays";
-    EXPECT_LT(surface.frame().w, target.w);
+    fit.frames.advance(1);
+    ASSERT_TRUE(settled(fit.window));
+    EXPECT_EQ(fit.window.size(), dragged) << "the user's size stays";
+    EXPECT_LT(fit.surface.frame().w, fit.target.w);
 }
 
 // The window manager answers each frame of a fit some time after it was set: the sizes
 // of earlier frames that come in meanwhile are the fit's own, no drag of the user's, and
 // the fit runs to its end rather than stopping between two sizes.
 TEST_F(X11SettingsFitTest, AFitWhoseFramesTheWindowManagerAnswersLateRunsToItsEnd) {
-    ManualScheduler frames(failTestOnReport());
-    QWidget window(nullptr, Qt::Window);
-    QtShellSurface surface(window, desktop.platform().displays(), {}, {});
-    ShellWindowLayout layout(frames, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
+    AnimatedFit fit(*this);
     bool dragged = false;
-    surface.resizedByUser = [&] {
-        dragged = true;
-        layout.liveResizeStarted();
-    };
-    const std::optional<Rect> area = primaryArea();
-    ASSERT_TRUE(area);
-    window.resize(300, 200);
-    window.show();
-    surface.setFrame({area->x + 200, area->y + area->h - 500, 420, 300});
-    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
-    ASSERT_TRUE(settled(window));
-
-    dragged = false;
-    layout.refresh(std::nullopt, false);
-    layout.setContentSize({900, 700});
-    layout.resize(false, true);
-    ASSERT_TRUE(layout.resizeTarget()) << "the fit runs as an animation";
-    const Rect target = *layout.resizeTarget();
+    ASSERT_NO_FATAL_FAILURE(startFit(fit, [&] { dragged = true; }));
     // Frames set before the window manager's answers to the earlier ones are read.
-    for (int tick = 0; tick < 4; ++tick) frames.advance(0.02);
-    ASSERT_TRUE(layout.resizeTarget()) << "still on its way";
-    ASSERT_TRUE(settled(window));
-    EXPECT_TRUE(layout.resizeTarget()) << "the fit stopped between two sizes";
-    frames.advance(1);
-    ASSERT_TRUE(settled(window));
+    for (int tick = 0; tick < 4; ++tick) fit.frames.advance(0.02);
+    ASSERT_TRUE(fit.layout.resizeTarget()) << "still on its way";
+    ASSERT_TRUE(settled(fit.window));
+    EXPECT_TRUE(fit.layout.resizeTarget()) << "the fit stopped between two sizes";
+    fit.frames.advance(1);
+    ASSERT_TRUE(settled(fit.window));
     EXPECT_FALSE(dragged) << "late answers were taken for a drag";
-    EXPECT_EQ(surface.frame(), target);
+    EXPECT_EQ(fit.surface.frame(), fit.target);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/settings/DockSettingsGroup.h"
 #include "VeskaDock/settings/DocksPane.h"
@@ -40,6 +43,7 @@
 #include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/settings/SettingsView.h"
 #include "VeskaDock/settings/ShortcutRecorder.h"
+#include "VeskaDock/shell/GlobalHotKeyPlan.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/RunningApplicationFixture.h"
@@ -180,7 +184,7 @@ protected:
                 const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
                 unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
                 frame = now;
-                if (unchanged < 4) pause(0.25);
+                if (unchanged < 4) waitUntil([] { return false; }, 0.25);
                 return unchanged >= 4;
             },
             20);
@@ -214,19 +218,87 @@ protected:
         return found;
     }
 
-    // A click in the middle of that control.
-    void clickControl(const std::string& name, const std::string& role = {}) {
-        const auto frame = control(name, role);
-        ASSERT_TRUE(frame) << "no control named " << name;
-        click(int(frame->midX()), int(frame->midY()));
+    // Puts the pointer on the control at `where` in its frame, once the control is there
+    // with the pointer on it: the window moves as it fits each pane, so a frame read
+    // before the pointer came may be gone. The point.
+    std::optional<QPoint> pointOnto(const std::string& name, const std::string& role,
+                                    const std::function<QPoint(const Rect&)>& where) {
+        std::optional<Rect> frame = control(name, role);
+        if (!frame) {
+            ADD_FAILURE() << "no control named " << name;
+            return std::nullopt;
+        }
+        QPoint at;
+        const bool on = eventually("pointer-on-control", [&] {
+            at = where(*frame);
+            pointer(at.x(), at.y());
+            const auto now = accessibility.controlFrame(application.processId(), name, role);
+            const bool inside =
+                now && at.x() >= now->x && at.x() < now->maxX() && at.y() >= now->y && at.y() < now->maxY();
+            if (now) frame = now;
+            return inside && pointerTakenBy(desktop.connection(), application.processId());
+        });
+        if (!on) {
+            ADD_FAILURE() << "the pointer never rested on " << name;
+            return std::nullopt;
+        }
+        return at;
     }
 
-    void click(int x, int y) {
-        pointer(x, y);
-        pause(0.2);
+    // A click in the middle of that control. It is let go once the application has the
+    // control held: a button shows pressed, a menu's item is the menu's current one.
+    void clickControl(const std::string& name, const std::string& role = {}) {
+        ASSERT_TRUE(
+            pointOnto(name, role, [](const Rect& frame) { return QPoint(int(frame.midX()), int(frame.midY())); }));
         button(true);
-        pause(0.05);
+        const std::string held = role == "menu item" ? "focused" : "pressed";
+        EXPECT_TRUE(eventually("held-" + held, [&] {
+            std::istringstream states(accessibility.controlStates(application.processId(), name, role));
+            return std::find(std::istream_iterator<std::string>(states), std::istream_iterator<std::string>(), held) !=
+                   std::istream_iterator<std::string>();
+        })) << name;
         button(false);
+    }
+
+    // The window that holds the keyboard's focus: keys typed now go to it.
+    xcb_window_t focusedWindow() {
+        XcbConnection& connection = desktop.connection();
+        auto focus = connection.reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence);
+        return focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // The window of the application that holds the keyboard's focus and is none of
+    // `known`: keys typed now go to it. None while there is no such window.
+    std::optional<xcb_window_t> focusedNewWindow(const std::vector<xcb_window_t>& known) {
+        const xcb_window_t focus = focusedWindow();
+        if (std::find(known.begin(), known.end(), focus) != known.end()) return std::nullopt;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (window.window == focus) return focus;
+        return std::nullopt;
+    }
+
+    std::vector<xcb_window_t> applicationWindows() {
+        std::vector<xcb_window_t> windows;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            windows.push_back(window.window);
+        return windows;
+    }
+
+    // Whether another client, the application, holds the global hot key the saved
+    // configuration names: a grab of the test's own that succeeds is let go at once.
+    bool savedShortcutHeld() {
+        std::ifstream file(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        try {
+            zavorovu::SequentialUuidGenerator unused;
+            const auto entries = GlobalHotKeyPlan::entries(zavorovu::decodeAppConfig(bytes, unused));
+            if (entries.empty()) return false;
+            x11::X11GlobalHotKeys keys(desktop.connection());
+            const HotKeyID id{GlobalHotKeyPlan::signature, entries.front().id};
+            if (!keys.registerHotKey(id, entries.front().hotKey())) return true;
+            keys.unregisterHotKey(id);
+        } catch (const std::exception&) {}
+        return false;
     }
 
     std::optional<std::int64_t> savedShortcutKey() {
@@ -251,9 +323,6 @@ protected:
                             XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
     }
-    void pause(double seconds) {
-        waitUntil([] { return false; }, seconds);
-    }
 
     AccessibilityBus accessibility{[this](const QString& address) { return variables(address); }};
 };
@@ -273,20 +342,9 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
 
     EXPECT_EQ(launchAgain(accessibility.address(), {"wharfline://manager"}), 0);
     ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
-    // Until the window has taken its fitted size: the same frame for a second.
-    std::optional<Rect> frame;
-    int unchanged = 0;
-    ASSERT_TRUE(eventually(
-        "settings-settled",
-        [&] {
-            const auto shell = shellWindow();
-            const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
-            unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
-            frame = now;
-            if (unchanged < 4) pause(0.25);
-            return unchanged >= 4;
-        },
-        20));
+    // Until the window has taken its fitted size.
+    const std::optional<Rect> frame = settledFrame("settings-settled");
+    ASSERT_TRUE(frame);
     screenshot("settings-window");
     EXPECT_LE(frame->h, 640 + 0.5) << "with the toolbar the window is at most 640 pt tall";
     EXPECT_LE(frame->y + frame->h, dockBefore.y) << "the window stays above the reserving Dock";
@@ -311,17 +369,26 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
     const double fraction = (startSize - slider->minimum()) / double(slider->maximum() - slider->minimum());
     replica.hide();
-    const auto shown = control(localized("Dock size"), "slider");
-    ASSERT_TRUE(shown) << "the Size slider shows";
-    const int x = int(shown->x) + int(fraction * (shown->w - handle)) + handle / 2;
-    const int y = int(shown->midY());
-
-    pointer(x, y);
-    pause(0.2);
+    const std::string size = localized("Dock size");
+    const auto handleAt = [&](const Rect& shown) {
+        return QPoint(int(shown.x) + int(fraction * (shown.w - handle)) + handle / 2, int(shown.midY()));
+    };
+    const std::optional<QPoint> grip = pointOnto(size, "slider", handleAt);
+    ASSERT_TRUE(grip) << "the Size slider shows";
+    const std::int64_t pid = application.processId();
+    std::optional<double> value = accessibility.controlValue(pid, size, "slider");
+    ASSERT_TRUE(value);
     button(true);
+    // Each step moves the slider before the next: the drag is many changes, undone as one.
     for (int step = 1; step <= 12; ++step) {
-        pointer(x + step * 6, y);
-        pause(0.05);
+        pointer(grip->x() + step * 6, grip->y());
+        const double was = *value;
+        ASSERT_TRUE(eventually("slider-step",
+                               [&] {
+                                   value = accessibility.controlValue(pid, size, "slider");
+                                   return value && *value != was;
+                               }))
+            << "step " << step;
     }
     button(false);
     ASSERT_TRUE(eventually("size-saved", [&] {
@@ -417,16 +484,23 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     // Recording Ctrl+Shift+Left, then pressing it: the Docks hide and come back.
     const std::vector<xcb_keysym_t> combination{0xffe3, 0xffe1, 0xff51};
     clickControl(localized("Show or hide all Docks"), "push button");
-    pause(0.3);
+    ASSERT_TRUE(eventually("keys-to-settings", [&] {
+        const auto shell = shellWindow();
+        return shell && focusedWindow() == shell->window;
+    }));
+    // Keys are handled in the order typed, after the click that starts the listening. Shift
+    // alone makes no shortcut and the listening goes on: the combination after it is the
+    // one saved.
     type({0xffe1, 'a'});
-    pause(0.2);
-    EXPECT_EQ(savedShortcutKey(), 2) << "Shift alone makes no shortcut";
     type(combination);
     EXPECT_TRUE(eventually("shortcut-saved", [&] {
         return savedShortcutKey() == 123 && savedPreference("globalShortcutModifiers") == "768";
     }));
     screenshot("general-pane-recorded");
-    pause(0.5);
+    // The application took the combination back as its hot key as the listening ended,
+    // before the configuration was written.
+    EXPECT_FALSE(keyboardHeldElsewhere(desktop.connection())) << "the recorder let the keyboard go";
+    EXPECT_TRUE(savedShortcutHeld()) << "the application holds the recorded shortcut";
     type(combination);
     EXPECT_TRUE(eventually("docks-hidden", [&] { return !bottomDock(); }));
     type(combination);
@@ -488,23 +562,21 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     clickControl(localized("About"));
     ASSERT_TRUE(settledFrame("about-settled"));
     screenshot("about-pane");
-    const std::size_t before = viewableWindowsOf(desktop.connection(), application.processId()).size();
+    std::vector<xcb_window_t> known = applicationWindows();
+    const std::size_t before = known.size();
     clickControl(localized("Export Diagnostics…"), "push button");
-    ASSERT_TRUE(eventually("report-shown", [&] {
-        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
-    }));
-    pause(0.5);
+    // Each Return goes to the window that has just come up and holds the keyboard.
+    std::optional<xcb_window_t> shown;
+    ASSERT_TRUE(eventually("report-shown", [&] { return (shown = focusedNewWindow(known)).has_value(); }));
     screenshot("report-shown");
     EXPECT_FALSE(std::filesystem::exists(saved)) << "nothing is written before Save";
     type({0xff0d});  // Return: Save…
-    ASSERT_TRUE(eventually("save-panel", [&] {
-        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
-    }));
-    pause(1.0);
+    known.push_back(*shown);
+    ASSERT_TRUE(eventually("save-panel", [&] { return focusedNewWindow(known).has_value(); }));
     screenshot("save-panel");
     type({0xff0d});  // Return: the preset name in the home folder
     ASSERT_TRUE(eventually("report-saved", [&] { return std::filesystem::exists(saved); }));
-    pause(0.5);
+    EXPECT_TRUE(eventually("save-panel-closed", [&] { return applicationWindows().size() == before; }));
     screenshot("report-saved");
 
     std::ifstream file(saved, std::ios::binary);
@@ -541,21 +613,20 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAn
     startAndOpenSettings();
     clickControl(localized("About"));
     ASSERT_TRUE(settledFrame("about-settled"));
-    const auto windows = [&] { return viewableWindowsOf(desktop.connection(), application.processId()).size(); };
-    const std::size_t before = windows();
+    const std::vector<xcb_window_t> before = applicationWindows();
+    // Each key goes to the question once it is up and holds the keyboard.
+    const auto asked = [&] { return focusedNewWindow(before).has_value(); };
     clickControl(localized("Uninstall Wharfline…"), "push button");
-    ASSERT_TRUE(eventually("asked", [&] { return windows() > before; }));
-    pause(0.5);
+    ASSERT_TRUE(eventually("asked", asked));
     screenshot("asked");
     type({0xff1b});  // Escape: Cancel
-    ASSERT_TRUE(eventually("cancelled", [&] { return windows() == before; }));
-    pause(0.5);
-    EXPECT_EQ(application.state(), QProcess::Running);
-    EXPECT_TRUE(std::filesystem::exists(entry));
+    ASSERT_TRUE(eventually("cancelled", [&] { return applicationWindows().size() == before.size(); }));
 
     clickControl(localized("Uninstall Wharfline…"), "push button");
-    ASSERT_TRUE(eventually("asked-again", [&] { return windows() > before; }));
-    pause(0.5);
+    ASSERT_TRUE(eventually("asked-again", asked));
+    // The cancel was handled whole before the second question came.
+    EXPECT_EQ(application.state(), QProcess::Running);
+    EXPECT_TRUE(std::filesystem::exists(entry)) << "Cancel changed nothing";
     type({0xff0d});  // Return: Uninstall
     ASSERT_TRUE(application.waitForFinished(15000)) << screenshot("still-running");
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
@@ -582,9 +653,8 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     QDBusConnection watcher =
         QDBusConnection::connectToBus(accessibility.address(), QStringLiteral("relaunch-watcher"));
     // A repeat of the test gets a connection of its own to its own bus.
-    const std::shared_ptr<void> watching(nullptr, [](void*) {
-        QDBusConnection::disconnectFromBus(QStringLiteral("relaunch-watcher"));
-    });
+    const std::shared_ptr<void> watching(
+        nullptr, [](void*) { QDBusConnection::disconnectFromBus(QStringLiteral("relaunch-watcher")); });
     ASSERT_TRUE(watcher.isConnected());
     startApplication(accessibility.application());
     const auto docksOf = [&](std::int64_t pid) {
@@ -631,7 +701,6 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
         20));
     ASSERT_TRUE(eventually(
         "new-instance-docks", [&] { return docksOf(second) == docks; }, 20));
-    pause(1.0);
     screenshot("relaunched");
     std::ifstream file(root() + "/config.json", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
