@@ -307,10 +307,10 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
     applicationWindows = {settings};
     struct Case {
         const char* name;
-        bool explicitSession;
-        double rest;     // seconds in the zone before the release
-        bool escaped;    // Escape during the rest
-        bool stillHeld;  // the drag ended with the button down
+        bool explicitSession = false;
+        double rest = 0;         // seconds in the zone before the release
+        bool escaped = false;    // Escape during the rest
+        bool stillHeld = false;  // the drag ended with the button down
         Point release;
         bool removed;
         bool reduceMotion = false;
@@ -347,37 +347,22 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
          false},
         {"explicit: let go clear of that window", true, 0, false, false, {settings.midX(), settings.maxY() + 30}, true},
         {"quiet: Return is none of its keys", false, 0.35, false, false, zone, true, false, true},
-        {"explicit: let go over that window, then moved clear of it",
-         true,
-         0,
-         false,
-         false,
-         {settings.midX(), settings.midY()},
-         false,
-         false,
-         false,
-         Point{settings.midX(), settings.maxY() + 100}},
-        {"quiet: let go armed, then moved back near the Dock",
-         false,
-         0.35,
-         false,
-         false,
-         zone,
-         true,
-         false,
-         false,
-         Point{dock.midX(), dock.maxY() + 20}},
-        {"explicit: let go over that window before a frame saw it there",
-         true,
-         0,
-         false,
-         false,
-         {settings.midX(), settings.midY()},
-         false,
-         false,
-         false,
-         Point{settings.midX(), settings.maxY() + 100},
-         true},
+        {.name = "explicit: let go over that window, then moved clear of it",
+         .explicitSession = true,
+         .release = {settings.midX(), settings.midY()},
+         .removed = false,
+         .thenMovedTo = Point{settings.midX(), settings.maxY() + 100}},
+        {.name = "quiet: let go armed, then moved back near the Dock",
+         .rest = 0.35,
+         .release = zone,
+         .removed = true,
+         .thenMovedTo = Point{dock.midX(), dock.maxY() + 20}},
+        {.name = "explicit: let go over that window before a frame saw it there",
+         .explicitSession = true,
+         .release = {settings.midX(), settings.midY()},
+         .removed = false,
+         .thenMovedTo = Point{settings.midX(), settings.maxY() + 100},
+         .unseenRelease = true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
