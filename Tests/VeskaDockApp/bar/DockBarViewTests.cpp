@@ -370,6 +370,13 @@ protected:
         QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
+    // Presses the grip's middle and moves on past the drag's threshold; where it pressed.
+    QPointF beginGripDrag(DragGripView* grip) {
+        const QPointF start = QRectF(grip->rect()).center();
+        send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(grip, QEvent::MouseMove, start + QPointF(10, -4), Qt::LeftButton);
+        return start;
+    }
     // Actions that note the grip's drag in `calls`, its owner's presentation being `epoch`.
     static DockBarActions recording(std::vector<std::string>& calls, const std::uint64_t& epoch) {
         DockBarActions actions;
@@ -390,9 +397,7 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     view->setActions(recording(calls, epoch));
 
     DragGripView* grip = view->grip();
-    const QPointF start = QRectF(grip->rect()).center();
-    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    send(grip, QEvent::MouseMove, start + QPointF(10, -4), Qt::LeftButton);
+    const QPointF start = beginGripDrag(grip);
     ASSERT_EQ(calls, (std::vector<std::string>{"moving"}));
     EXPECT_TRUE(view->movingState().isMoving);
 
@@ -420,9 +425,7 @@ TEST_F(DockBarDragTest, AGripHiddenWhileHeldEndsItsDragAndAHiddenOneStartsNone) 
     view->setActions(recording(calls, epoch));
 
     DragGripView* grip = view->grip();
-    const QPointF start = QRectF(grip->rect()).center();
-    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    send(grip, QEvent::MouseMove, start + QPointF(10, -4), Qt::LeftButton);
+    const QPointF start = beginGripDrag(grip);
     ASSERT_EQ(calls, (std::vector<std::string>{"moving"}));
     view->hide();
     EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
