@@ -1,60 +1,58 @@
 #include "ZavoRovu/fileops/Sha256.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 
-#include <optional>
 #include <stdexcept>
+
+#include "ZavoRovu/foundation/SharedLibrary.h"
 
 namespace zavorovu {
 
 namespace {
 
-// libcrypto's digest calls, looked up once. A Dock at rest digests nothing, and linking
-// libcrypto cost every start its relocation and over a megabyte of resident pages.
-struct Crypto {
-    decltype(&EVP_MD_CTX_new) newContext = nullptr;
-    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
-    decltype(&EVP_sha256) sha256 = nullptr;
-    decltype(&EVP_DigestInit_ex) init = nullptr;
-    decltype(&EVP_DigestUpdate) update = nullptr;
-    decltype(&EVP_DigestFinal_ex) finish = nullptr;
+// libcrypto's digest calls, bound at the first digest: a Dock at rest digests nothing, and
+// linking libcrypto cost every start its relocation and over a megabyte of resident pages.
+struct CryptoFunctions {
+    decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free = nullptr;
+    decltype(&::EVP_sha256) EVP_sha256 = nullptr;
+    decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex = nullptr;
+    decltype(&::EVP_DigestUpdate) EVP_DigestUpdate = nullptr;
+    decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex = nullptr;
 };
 
-const Crypto& crypto() {
-    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
-        void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return std::nullopt;
-        Crypto calls;
-        const auto find = [library](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
-            return call != nullptr;
-        };
-        if (!find(calls.newContext, "EVP_MD_CTX_new") || !find(calls.freeContext, "EVP_MD_CTX_free") ||
-            !find(calls.sha256, "EVP_sha256") || !find(calls.init, "EVP_DigestInit_ex") ||
-            !find(calls.update, "EVP_DigestUpdate") || !find(calls.finish, "EVP_DigestFinal_ex"))
-            return std::nullopt;
-        return calls;
-    }();
-    if (!loaded) throw std::runtime_error("SHA-256 is not available");
-    return *loaded;
+void bindCrypto(const SharedLibrary& library, CryptoFunctions& functions) {
+    library.bind(functions.EVP_MD_CTX_new, "EVP_MD_CTX_new");
+    library.bind(functions.EVP_MD_CTX_free, "EVP_MD_CTX_free");
+    library.bind(functions.EVP_sha256, "EVP_sha256");
+    library.bind(functions.EVP_DigestInit_ex, "EVP_DigestInit_ex");
+    library.bind(functions.EVP_DigestUpdate, "EVP_DigestUpdate");
+    library.bind(functions.EVP_DigestFinal_ex, "EVP_DigestFinal_ex");
+}
+
+// Throws LibraryUnavailable.
+const CryptoFunctions& crypto() {
+    // Never destroyed: a digest on a worker may still run while the process exits.
+    static const LazyLibrary<CryptoFunctions>* const library =
+        new LazyLibrary<CryptoFunctions>("libcrypto.so.3", bindCrypto);
+    return library->functions();
 }
 
 }  // namespace
 
-void Sha256::Free::operator()(evp_md_ctx_st* context) const { crypto().freeContext(context); }
+void Sha256::Free::operator()(evp_md_ctx_st* context) const { crypto().EVP_MD_CTX_free(context); }
 
-Sha256::Sha256() : context_(crypto().newContext()) {
-    if (!context_ || crypto().init(context_.get(), crypto().sha256(), nullptr) != 1)
+Sha256::Sha256() : context_(crypto().EVP_MD_CTX_new()) {
+    if (!context_ || crypto().EVP_DigestInit_ex(context_.get(), crypto().EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("SHA-256 is not available");
 }
 
-void Sha256::add(const void* bytes, std::size_t length) { crypto().update(context_.get(), bytes, length); }
+void Sha256::add(const void* bytes, std::size_t length) { crypto().EVP_DigestUpdate(context_.get(), bytes, length); }
 
 std::string Sha256::bytes() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    crypto().finish(context_.get(), digest, &length);
+    crypto().EVP_DigestFinal_ex(context_.get(), digest, &length);
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 

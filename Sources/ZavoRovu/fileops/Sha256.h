@@ -13,7 +13,7 @@ struct evp_md_ctx_st;
 namespace zavorovu {
 
 // A running SHA-256 digest over OpenSSL, for the content digests of the file engine.
-// libcrypto is loaded by the first digest, not by the program's start.
+// libcrypto is opened by the first digest, not by the program's start.
 class Sha256 {
 public:
     // Throws std::runtime_error when libcrypto cannot be loaded or has no SHA-256.
