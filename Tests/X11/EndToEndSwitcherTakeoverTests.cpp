@@ -1,5 +1,6 @@
 #include "X11/EndToEndFixture.h"
 #include "X11/EndToEndSwitcherFixture.h"
+#include "X11/MutterWindowManager.h"
 
 namespace platform::test {
 namespace {
@@ -163,25 +164,11 @@ protected:
         bus.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
         if (!bus.waitForStarted(10000) || !waitUntil([&] { return bus.canReadLine(); }, 10)) return;
         address = QString::fromUtf8(bus.readLine()).trimmed();
-        mutter.setProcessEnvironment(withSystemData(variables(address)));
-        mutter.start("mutter", {"--x11", "--replace"});
-        mutter.waitForStarted(10000);
-        waitUntil([&] { return windowManager() == "Mutter"; }, 20);
+        mutter = std::make_unique<MutterWindowManager>(desktop.connection(), withSystemData(variables(address)));
     }
     ~EndToEndSwitcherMutterTest() override {
         endApplication(application);
-        // mutter keeps the screen until it ends, and takes no notice of a termination
-        // signal while it runs; then openbox and the compositor come back as the fixture
-        // started them, however the test ended.
-        if (mutter.state() != QProcess::NotRunning) {
-            mutter.terminate();
-            if (!mutter.waitForFinished(3000)) {
-                mutter.kill();
-                mutter.waitForFinished(5000);
-            }
-        }
-        restoreDesktopProcesses();
-        EXPECT_TRUE(waitUntil([&] { return windowManager() == "Openbox"; }, 20)) << "openbox is back";
+        mutter.reset();
         bus.kill();
         bus.waitForFinished(5000);
     }
@@ -192,12 +179,7 @@ protected:
         return environment;
     }
     void launchWithSystemData() { startApplication(withSystemData(variables(address))); }
-    std::string windowManager() {
-        XcbConnection& connection = desktop.connection();
-        const auto check = cardinal(connection.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-        if (!check) return {};
-        return titleOf(*check);
-    }
+    std::string windowManager() { return windowManagerName(desktop.connection()); }
     // A key of GNOME's window-manager keybindings as gsettings prints it.
     std::string key(const std::string& name) {
         QProcess tool;
@@ -216,8 +198,8 @@ protected:
     std::string note() const { return root() + "/switcher-window-manager-keys.txt"; }
 
     QProcess bus;
-    QProcess mutter;
     QString address;
+    std::unique_ptr<MutterWindowManager> mutter;
 };
 
 // With Alt+Tab chosen the switcher empties GNOME's window-cycling keys and holds Alt+Tab

@@ -296,11 +296,15 @@ std::vector<std::string> restoreOpenboxConfiguration() {
     return items;
 }
 
+}  // namespace
+
 std::string windowManagerName(x11::XcbConnection& connection) {
     auto check = connection.property(connection.root(), connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (!check || xcb_get_property_value_length(check.get()) < 4) return {};
     return titleOf(connection, *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get())));
 }
+
+namespace {
 
 // The process of the client holding the screen's compositing selection; 0: none holds it.
 pid_t compositorProcess(x11::XcbConnection& connection) {

@@ -12,6 +12,10 @@
 // What a test leaves on the shared desktop decides whether the next one passes: a
 // Dock of an instance that has not ended, the global hot key it holds, windows of the
 // clients it started. Each test ends what it started, and the guard below checks.
+namespace platform::x11 {
+class XcbConnection;
+}
+
 namespace platform::test {
 
 // Every process this test executable starts, and every process those start in turn,
@@ -60,6 +64,9 @@ public:
     void OnTestStart(const ::testing::TestInfo& test) override;
     void OnTestEnd(const ::testing::TestInfo& test) override;
 };
+
+// The name the running window manager gives itself ("Openbox", "Mutter"); empty without one.
+std::string windowManagerName(x11::XcbConnection& connection);
 
 // Starts the fixture's openbox and xcompmgr again where a test replaced or ended them;
 // names each one it had to start. The guard between tests does so too, and fails the test.

@@ -46,6 +46,7 @@
 #include "VeskaDock/shell/GlobalHotKeyPlan.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/MutterWindowManager.h"
 #include "X11/RunningApplicationFixture.h"
 #include "X11/X11AccessibilityBus.h"
 #include "X11/X11DataFolder.h"
@@ -716,6 +717,108 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSame
     ASSERT_EQ(::kill(static_cast<pid_t>(second), SIGTERM), 0);
     EXPECT_TRUE(eventually(
         "new-instance-ended", [&] { return owner() == 0; }, 15));
+}
+
+}  // namespace
+}  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+// ---- A drag of the frame during a fit, under GNOME's window manager ------------------------
+
+// The settings window under mutter, which takes a client's own resizes while the user drags
+// the frame, where openbox holds them back until the drag ends: a fit that went on would
+// undo the user's drag.
+class X11SettingsWindowMutterTest : public X11SettingsWindowTest {
+protected:
+    X11SettingsWindowMutterTest() {
+        QProcessEnvironment environment = variables(session.address());
+        environment.insert("XDG_DATA_DIRS", environment.value("XDG_DATA_DIRS") + ":/usr/local/share:/usr/share");
+        std::filesystem::create_directories(home() + "/config");
+        mutter = std::make_unique<MutterWindowManager>(desktop.connection(), environment);
+    }
+    ~X11SettingsWindowMutterTest() override {
+        if (stopped) ::kill(static_cast<pid_t>(application.processId()), SIGCONT);
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        endApplication(application);
+        mutter.reset();
+    }
+
+    // The inside of the window as the X server has it.
+    std::optional<QSize> serverSize(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+        if (!geometry) return std::nullopt;
+        return QSize(geometry->width, geometry->height);
+    }
+
+    veskadock::testing::PrivateSessionBus session;
+    std::unique_ptr<MutterWindowManager> mutter;
+    bool stopped = false;
+};
+
+// The user picks About and drags the window's bottom edge at once, while the window's fit
+// to the shorter page is on its way: the fit stops, and the window keeps the height the
+// user gave it. The application is held stopped while the click and the drag reach it, so
+// that it meets them one right after the other, as a quick user's come, whatever the load.
+TEST_F(X11SettingsWindowMutterTest, ADragOfTheFrameDuringAFitLeavesTheWindowWhereTheUserLeftIt) {
+    ASSERT_TRUE(session.isRunning()) << "dbus-daemon did not start";
+    ASSERT_TRUE(mutter->running()) << "mutter took the screen";
+    writeDataFolder(root(), config());
+    startAndOpenSettings();
+    if (HasFatalFailure()) return;
+    // Qt learns mutter's decoration with the first size the window manager gives the window,
+    // and the window is fitted again with it: the user has dragged its edge once before, and
+    // the window has settled since.
+    const auto edgeOf = [&] {
+        const Rect outer = *frameOnRoot(shellWindow()->window);
+        return QPoint(int(outer.midX()), int(outer.maxY()) + 3);
+    };
+    {
+        const QSize was = *serverSize(shellWindow()->window);
+        const QPoint edge = edgeOf();
+        pointer(edge.x(), edge.y());
+        button(true);
+        pointer(edge.x(), edge.y() + 10);
+        ASSERT_TRUE(eventually("first-drag", [&] { return serverSize(shellWindow()->window) != was; }));
+        button(false);
+    }
+    ASSERT_TRUE(settledFrame("docks-settled"));
+    ASSERT_TRUE(
+        pointOnto(localized("About"), {}, [](const Rect& tab) { return QPoint(int(tab.midX()), int(tab.midY())); }));
+    const xcb_window_t window = shellWindow()->window;
+    const QSize before = *serverSize(window);
+    // In the border mutter gives the frame below what it draws: the settled page holds the
+    // window's width, so the bottom edge is all there is to drag.
+    const QPoint edge = edgeOf();
+    const pid_t pid = static_cast<pid_t>(application.processId());
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    stopped = true;
+    button(true);
+    button(false);
+    pointer(edge.x(), edge.y());
+    button(true);
+    pointer(edge.x(), edge.y() + 40);
+    ASSERT_TRUE(eventually("dragged", [&] {
+        return serverSize(window) == QSize(before.width(), before.height() + 40);
+    })) << "mutter resizes the window as the user drags its edge";
+    button(false);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    stopped = false;
+
+    ASSERT_TRUE(eventually("about-pane", [&] {
+        return accessibility.controlFrame(pid, localized("Relaunch Wharfline"), "push button").has_value();
+    })) << "the click chose About";
+    ASSERT_TRUE(settledFrame("settled"));
+    const std::optional<QSize> last = serverSize(window);
+    ASSERT_TRUE(last);
+    screenshot("dragged");
+    EXPECT_EQ(last->height(), before.height() + 40) << "the window ends where the user left it";
+    EXPECT_EQ(last->width(), before.width());
 }
 
 }  // namespace
