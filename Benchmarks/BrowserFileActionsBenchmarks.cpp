@@ -10,6 +10,7 @@
 // followed by `sync`; zip is run only where it is installed.
 #include <benchmark/benchmark.h>
 
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/ZipArchive.h"
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
@@ -135,7 +136,8 @@ void BM_CompressFolderVsZip(benchmark::State& state) {
             made = zavorovu::FolderArchive::make(
                 {folder.string()}, "Photos",
                 [&](const std::vector<std::string>& items, const std::string& archive) {
-                    veskadock::writeZipArchive(items, archive, &control, engine().fs());
+                    veskadock::writeZipArchive(items, archive, &control, engine().fs(),
+                                               veskadock::ArchiveLibrary::system());
                 },
                 data, engine());
         });

@@ -7,6 +7,7 @@
 // a folder (none: the item is a file).
 
 #include "Fuzz/FuzzSupport.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/ZipArchive.h"
 #include "VeskaDockApp/browser/ZipNames.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         names = {expected(item + "/"), expected(item + "/" + child)};
     }
     const std::string archive = scratch + "/archive.zip";
-    veskadock::writeZipArchive({path}, archive, nullptr, zavorovu::FileSystem::system());
+    veskadock::writeZipArchive({path}, archive, nullptr, zavorovu::FileSystem::system(),
+                               veskadock::ArchiveLibrary::system());
     std::ifstream file(archive, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     require(veskadock::test::zipNames(bytes) == names, "each entry holds its name's bytes, marked UTF-8 when text");

@@ -595,12 +595,24 @@ TEST_F(EndToEndBrowserWindowsTest, TheCopyToChooserComesAboveTheBrowserAndGivesT
     terminate();
 }
 
+// Whether the process has `soname` mapped (its file is the soname or a version below it).
+bool mapsLibrary(qint64 pid, const std::string& soname) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t at = line.rfind("/" + soname);
+        const std::size_t end = at + soname.size() + 1;
+        if (at != std::string::npos && (end == line.size() || line[end] == '.')) return true;
+    }
+    return false;
+}
+
 // Compress on a file whose name is no text makes the archive, the name kept as its bytes,
-// and the application goes on running.
+// and the application goes on running. libarchive is opened by the first Compress only.
 TEST_F(EndToEndBrowserFilesTest, CompressKeepsANameThatIsNoText) {
     const std::string name = "\xe9t\xe9.txt";
     const auto browser = openBrowser({name});
     ASSERT_TRUE(browser);
+    EXPECT_FALSE(mapsLibrary(application.processId(), "libarchive.so.13"));
     const auto menu = menuOn(row(*browser, 0));
     ASSERT_TRUE(menu);
     // Open, Open With…, Get Info, Tags…, Preview, Show in File Manager, Copy, Cut, Copy
@@ -614,6 +626,7 @@ TEST_F(EndToEndBrowserFilesTest, CompressKeepsANameThatIsNoText) {
         return veskadock::test::zipNames(contentsOf(archive)) ==
                std::optional(std::vector<veskadock::test::ZipName>{{name, false}});
     }));
+    EXPECT_TRUE(mapsLibrary(application.processId(), "libarchive.so.13"));
     EXPECT_EQ(application.state(), QProcess::Running);
     terminate();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/linux/WindowManagerCheck.h"
 #include "X11/EndToEndFixture.h"
 
 namespace platform::test {
@@ -14,16 +15,15 @@ inline std::string fileText(const std::string& path) {
 // The settings file of the openbox that runs on the display, as the application finds it;
 // empty without one.
 inline std::string openboxSettingsFile(XcbConnection& connection) {
-    auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
-    std::optional<std::string> named;
-    if (reply && xcb_get_property_value_length(reply.get()) > 0)
-        named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-    const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
-    const auto pids = pid ? XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
-    const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
-    return veskadock::OpenboxSwitcherTakeover::configFile(named, openboxPid,
-                                                          std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+    const auto manager = windowManagerCheck(connection, connection.root());
+    if (!manager) return {};
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    return veskadock::OpenboxSwitcherTakeover::configFile(manager->name, manager->openboxConfigFile,
+                                                          manager->openboxPid, variable("DISPLAY").value_or(""),
+                                                          variable)
         .value_or("");
 }
 

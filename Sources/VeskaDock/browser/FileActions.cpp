@@ -11,6 +11,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/MountTable.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/ZipArchive.h"
 #include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/store/DockStore.h"
@@ -59,8 +60,8 @@ struct Copied {
 
 }  // namespace
 
-FileActions::FileActions(DockStore& store, platform::SerialQueue& queue, Trash trash)
-    : store_(store), queue_(queue), trash_(std::move(trash)) {}
+FileActions::FileActions(DockStore& store, platform::SerialQueue& queue, const ArchiveLibrary& archives, Trash trash)
+    : store_(store), queue_(queue), archives_(archives), trash_(std::move(trash)) {}
 
 void FileActions::copyEach(const std::vector<std::string>& paths, const std::string& title,
                            std::function<std::string(const std::string&)> destination,
@@ -233,14 +234,15 @@ void FileActions::compress(const std::vector<std::string>& paths, std::function<
     };
     queue_.async(
         &store_,
-        [paths, base, control = activity->control, context = store_.fileContext(), directory = store_.directory()] {
+        [paths, base, control = activity->control, context = store_.fileContext(), directory = store_.directory(),
+         &archives = archives_] {
             Outcome outcome;
             try {
                 control->prepare(paths, context.fs());
                 outcome.archive = zavorovu::FolderArchive::make(
                     paths, base,
                     [&](const std::vector<std::string>& items, const std::string& archive) {
-                        writeZipArchive(items, archive, control.get(), context.fs());
+                        writeZipArchive(items, archive, control.get(), context.fs(), archives);
                     },
                     directory, context);
             } catch (const zavorovu::CancellationError&) {

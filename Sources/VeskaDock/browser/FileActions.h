@@ -15,6 +15,7 @@ class SerialQueue;
 
 namespace veskadock {
 
+class ArchiveLibrary;
 class DockStore;
 
 // One item of a cut: where it was and what it was then, so that a paste moves only that
@@ -39,7 +40,8 @@ public:
 
     static constexpr std::size_t itemLimit = 128;
 
-    FileActions(DockStore& store, platform::SerialQueue& queue, Trash trash = {});
+    // `archives` writes the archives of Compress.
+    FileActions(DockStore& store, platform::SerialQueue& queue, const ArchiveLibrary& archives, Trash trash = {});
 
     // Copies each item beside itself under the first free duplicate name ("a 副本.txt",
     // "a 副本 2.txt", ...); a listed, cancellable transfer. `completion` gets the copies
@@ -88,6 +90,7 @@ private:
 
     DockStore& store_;
     platform::SerialQueue& queue_;
+    const ArchiveLibrary& archives_;
     Trash trash_;
 };
 

@@ -1,14 +1,13 @@
 #include "VeskaDock/browser/ZipArchive.h"
 
+#include "VeskaDock/browser/ArchiveLibrary.h"
+
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <fcntl.h>
 #include <locale.h>
@@ -29,15 +28,28 @@ using zavorovu::FileSystem;
 constexpr std::size_t blockBytes = 1 << 18;
 
 struct ArchiveFree {
-    void operator()(archive* handle) const { archive_write_free(handle); }
+    const ArchiveFunctions* library;
+    void operator()(archive* handle) const { library->archive_write_free(handle); }
 };
 struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+    const ArchiveFunctions* library;
+    void operator()(archive_entry* entry) const { library->archive_entry_free(entry); }
 };
+using Entry = std::unique_ptr<archive_entry, EntryFree>;
+
+// The library before anything is written: without it nothing is made.
+const ArchiveFunctions& loaded(const ArchiveLibrary& library) {
+    try {
+        return library.functions();
+    } catch (const zavorovu::LibraryUnavailable& missing) {
+        throw zavorovu::ConfigError::invalid(zavorovu::LF("压缩失败：无法载入 %@，原文件保留", missing.missing()));
+    }
+}
 
 // The archive's output: every block goes to the file through the seam; a failure there
 // is kept, so that the caller sees the file system's own error and not libarchive's.
 struct Output {
+    const ArchiveFunctions& library;
     FileSystem& fs;
     int fd;
     std::exception_ptr failure;
@@ -50,7 +62,7 @@ la_ssize_t writeBlock(archive* handle, void* data, const void* bytes, size_t len
         return static_cast<la_ssize_t>(length);
     } catch (...) {
         output->failure = std::current_exception();
-        archive_set_error(handle, EIO, "write failed");
+        output->library.archive_set_error(handle, EIO, "write failed");
         return -1;
     }
 }
@@ -78,19 +90,24 @@ private:
 
 class ZipWriter {
 public:
-    ZipWriter(FileSystem& fs, int fd, zavorovu::FileTransferControl* control)
-        : fs_(fs), control_(control), output_{fs, fd, nullptr}, buffer_(blockBytes), handle_(archive_write_new()) {
+    ZipWriter(const ArchiveFunctions& library, FileSystem& fs, int fd, zavorovu::FileTransferControl* control)
+        : lib_(library),
+          fs_(fs),
+          control_(control),
+          output_{library, fs, fd, nullptr},
+          buffer_(blockBytes),
+          handle_(library.archive_write_new(), ArchiveFree{&library}) {
         if (!handle_) throw std::bad_alloc();
-        check(archive_write_set_format_zip(handle_.get()));
+        check(lib_.archive_write_set_format_zip(handle_.get()));
         // The file ends where the archive does, with no padding to a block.
-        check(archive_write_set_bytes_in_last_block(handle_.get(), 1));
-        check(archive_write_open(handle_.get(), &output_, nullptr, writeBlock, nullptr));
+        check(lib_.archive_write_set_bytes_in_last_block(handle_.get(), 1));
+        check(lib_.archive_write_open(handle_.get(), &output_, nullptr, writeBlock, nullptr));
     }
 
     // A writer that did not finish writes nothing more: the partial file is the caller's
     // to remove, and the archive's state may point into blocks already gone.
     ~ZipWriter() {
-        if (handle_) archive_write_fail(handle_.get());
+        if (handle_) lib_.archive_write_fail(handle_.get());
     }
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -99,8 +116,8 @@ public:
         if (control_) control_->checkCancellation();
         const zavorovu::FileStatus status = fs_.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
         if (status.isDirectory()) {
-            std::unique_ptr<archive_entry, EntryFree> entry = header(status, name + "/");
-            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            Entry entry = header(status, name + "/");
+            lib_.archive_entry_set_filetype(entry.get(), AE_IFDIR);
             writeHeader(entry.get());
             std::vector<std::string> children;
             {
@@ -111,10 +128,10 @@ public:
             std::sort(children.begin(), children.end());
             for (const std::string& child : children) add(zavorovu::paths::join(path, child), name + "/" + child);
         } else if (status.isSymbolicLink()) {
-            std::unique_ptr<archive_entry, EntryFree> entry = header(status, name);
-            archive_entry_set_filetype(entry.get(), AE_IFLNK);
-            archive_entry_set_symlink(entry.get(), fs_.readSymbolicLink(AT_FDCWD, path).c_str());
-            archive_entry_set_size(entry.get(), 0);
+            Entry entry = header(status, name);
+            lib_.archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            lib_.archive_entry_set_symlink(entry.get(), fs_.readSymbolicLink(AT_FDCWD, path).c_str());
+            lib_.archive_entry_set_size(entry.get(), 0);
             writeHeader(entry.get());
         } else if (status.isRegular()) {
             addFile(path, name);
@@ -122,24 +139,24 @@ public:
     }
 
     void finish() {
-        check(archive_write_close(handle_.get()));
+        check(lib_.archive_write_close(handle_.get()));
         handle_.reset();
     }
 
 private:
-    std::unique_ptr<archive_entry, EntryFree> header(const zavorovu::FileStatus& status, const std::string& name) {
-        std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    Entry header(const zavorovu::FileStatus& status, const std::string& name) {
+        Entry entry(lib_.archive_entry_new(), EntryFree{&lib_});
         if (!entry) throw std::bad_alloc();
         // A name is bytes, kept exactly; one that is not UTF-8 cannot go in as UTF-8.
-        archive_entry_set_pathname(entry.get(), name.c_str());
-        archive_entry_set_perm(entry.get(), status.mode & 07777);
-        archive_entry_set_mtime(entry.get(), status.modified.seconds, status.modified.nanoseconds);
+        lib_.archive_entry_set_pathname(entry.get(), name.c_str());
+        lib_.archive_entry_set_perm(entry.get(), status.mode & 07777);
+        lib_.archive_entry_set_mtime(entry.get(), status.modified.seconds, status.modified.nanoseconds);
         return entry;
     }
 
     void writeHeader(archive_entry* entry) {
-        const NameCharset charset(archive_entry_pathname(entry));
-        check(archive_write_header(handle_.get(), entry));
+        const NameCharset charset(lib_.archive_entry_pathname(entry));
+        check(lib_.archive_write_header(handle_.get(), entry));
     }
 
     void addFile(const std::string& path, const std::string& name) {
@@ -149,18 +166,18 @@ private:
             zavorovu::openFile(fs_, AT_FDCWD, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         const zavorovu::FileStatus status = fs_.status(file.get(), "", AT_EMPTY_PATH);
         if (!status.isRegular()) return;
-        std::unique_ptr<archive_entry, EntryFree> entry = header(status, name);
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_size(entry.get(), status.size);
+        Entry entry = header(status, name);
+        lib_.archive_entry_set_filetype(entry.get(), AE_IFREG);
+        lib_.archive_entry_set_size(entry.get(), status.size);
         writeHeader(entry.get());
         for (;;) {
             if (control_) control_->checkCancellation();
             const std::size_t read = fs_.read(file.get(), buffer_.data(), buffer_.size());
             if (read == 0) break;
-            if (archive_write_data(handle_.get(), buffer_.data(), read) < 0) fail();
+            if (lib_.archive_write_data(handle_.get(), buffer_.data(), read) < 0) fail();
             if (control_) control_->copied(static_cast<std::int64_t>(read));
         }
-        check(archive_write_finish_entry(handle_.get()));
+        check(lib_.archive_write_finish_entry(handle_.get()));
     }
 
     void check(int result) {
@@ -173,6 +190,7 @@ private:
         throw zavorovu::ConfigError::invalid(zavorovu::L("压缩失败，原文件保留"));
     }
 
+    const ArchiveFunctions& lib_;
     FileSystem& fs_;
     zavorovu::FileTransferControl* control_;
     Output output_;
@@ -184,11 +202,13 @@ private:
 }  // namespace
 
 void writeZipArchive(const std::vector<std::string>& items, const std::string& archive,
-                     zavorovu::FileTransferControl* control, zavorovu::FileSystem& fileSystem) {
+                     zavorovu::FileTransferControl* control, zavorovu::FileSystem& fileSystem,
+                     const ArchiveLibrary& library) {
+    const ArchiveFunctions& functions = loaded(library);
     FileDescriptor file =
         zavorovu::openFile(fileSystem, AT_FDCWD, archive, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     {
-        ZipWriter writer(fileSystem, file.get(), control);
+        ZipWriter writer(functions, fileSystem, file.get(), control);
         for (const std::string& item : items) {
             writer.add(item, zavorovu::paths::lastComponent(zavorovu::paths::trimmed(item)));
             if (control) control->completeItem();

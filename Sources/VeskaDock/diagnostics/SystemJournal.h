@@ -4,8 +4,9 @@
 
 namespace veskadock {
 
-// The system's log of the activation lines: the systemd journal, with the category
-// "dock-activation" in a field of its own, and standard error where no journal listens.
+// The system's log of the activation lines: the systemd journal, spoken to in its native
+// protocol, with the category "dock-activation" in a field of its own, and standard error
+// where no journal listens.
 class SystemJournal {
 public:
     static constexpr const char* subsystem = "zidiv.edadadova";
@@ -13,7 +14,7 @@ public:
     // Where journald listens for native messages.
     static constexpr const char* socket = "/run/systemd/journal/socket";
 
-    // Where a line goes: the journal when its socket is there, else the descriptor.
+    // Where a line goes: the journal at the socket when one takes it, else the descriptor.
     struct Target {
         std::string socket;
         int fallback;

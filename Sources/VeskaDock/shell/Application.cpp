@@ -24,6 +24,7 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/LargeBlocks.h"
 #include "Platform/linux/LatinFont.h"
+#include "Platform/linux/WindowManagerCheck.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/X11DragSources.h"
 #include "Platform/linux/XcbConnection.h"
@@ -281,16 +282,11 @@ int runApplication(int argc, char** argv) {
         // The settings file of the openbox on our display, if one runs.
         [x11 = x11Desktop.get(), &launch]() -> std::optional<std::string> {
             if (!x11) return std::nullopt;
-            auto& connection = x11->connection();
-            auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
-            std::optional<std::string> named;
-            if (reply && xcb_get_property_value_length(reply.get()) > 0)
-                named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-            const auto pid = connection.property(connection.root(), connection.atom("_OPENBOX_PID"), XCB_ATOM_CARDINAL);
-            const auto pids = pid ? platform::x11::XcbConnection::values32(pid.get()) : std::vector<std::uint32_t>{};
-            const std::optional<long> openboxPid = pids.empty() ? std::nullopt : std::optional<long>(pids.front());
-            return OpenboxSwitcherTakeover::configFile(named, openboxPid, launch.variable("DISPLAY").value_or(""));
+            const auto manager = platform::x11::windowManagerCheck(x11->connection(), x11->connection().root());
+            if (!manager) return std::nullopt;
+            return OpenboxSwitcherTakeover::configFile(manager->name, manager->openboxConfigFile, manager->openboxPid,
+                                                       launch.variable("DISPLAY").value_or(""),
+                                                       [&launch](const char* name) { return launch.variable(name); });
         },
         // Where a drag over a Dock comes from, as the X server names its source.
         [x11 = x11Desktop.get()]() -> std::optional<platform::DragSource> {
@@ -300,17 +296,9 @@ int runApplication(int argc, char** argv) {
         // The window manager's name on its check window.
         [x11 = x11Desktop.get()]() -> std::optional<std::string> {
             if (!x11) return std::nullopt;
-            auto& connection = x11->connection();
-            auto check =
-                connection.property(connection.root(), connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-            const auto windows =
-                check ? platform::x11::XcbConnection::values32(check.get()) : std::vector<std::uint32_t>{};
-            if (windows.empty()) return std::nullopt;
-            auto name =
-                connection.property(windows.front(), connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
-            if (!name || xcb_get_property_value_length(name.get()) <= 0) return std::nullopt;
-            return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
-                               static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+            const auto manager = platform::x11::windowManagerCheck(x11->connection(), x11->connection().root());
+            if (!manager || manager->name.empty()) return std::nullopt;
+            return manager->name;
         }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;

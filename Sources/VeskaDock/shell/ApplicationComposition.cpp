@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include "Platform/Bundle.h"
 #include "Platform/FilePreferences.h"
@@ -29,7 +27,7 @@
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
 #include "VeskaDock/shell/WindowManagerMinimizeEffect.h"
-#include "VeskaDock/store/QtHttpClient.h"
+#include "VeskaDock/store/ModuleHttpClient.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "VeskaDock/store/SiteIconRefresh.h"
 #include "VeskaDock/switcher/SwitcherController.h"
@@ -40,6 +38,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace veskadock {
 
@@ -52,20 +51,6 @@ std::string displayName(const platform::Bundle* bundle) {
         if (value && !value->empty()) return *value;
     }
     return "Wharfline";
-}
-
-// The system's certificates, and those of SSL_CERT_FILE and SSL_CERT_DIR as OpenSSL's
-// own tools take them: Qt reads only the system's folders.
-QSslConfiguration desktopTls() {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> added;
-    if (const QString file = qEnvironmentVariable("SSL_CERT_FILE"); !file.isEmpty())
-        added += QSslCertificate::fromPath(file, QSsl::Pem);
-    for (const QString& folder : qEnvironmentVariable("SSL_CERT_DIR").split(u':', Qt::SkipEmptyParts))
-        added += QSslCertificate::fromPath(folder + QStringLiteral("/*"), QSsl::Pem,
-                                           QSslCertificate::PatternSyntax::Wildcard);
-    if (!added.isEmpty()) tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + added);
-    return tls;
 }
 
 platform::Task<std::string> refusedDownload() {
@@ -123,13 +108,17 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     // Site icons of link items, from launch on; a background test never reaches out.
     services_.startSiteIconRefresh = [this, &environment](DockStore& store) {
         store.sweepIcons();
-        // The client reads every certificate of the system: made at the first download,
+        // The network module, with the system's certificates, opens at the first download,
         // never at launch, where it would hold back the first window.
+        if (!httpClient_)
+            httpClient_ = std::make_unique<ModuleHttpClient>(
+                environment.scheduler,
+                ModuleHttpClient::placesFor(platform::Bundle::executableDirectory().value_or(".")),
+                [](const std::string& reason) { std::fputs(("wharfline: " + reason + "\n").c_str(), stderr); });
         SiteIconRefresh::Loader loader =
             [this, scheduler = &environment.scheduler,
              background = environment.mode().backgroundTest()](std::string url) -> platform::Task<std::string> {
             if (background) return refusedDownload();
-            if (!httpClient_) httpClient_ = std::make_unique<QtHttpClient>(desktopTls());
             return DockStore::downloadImage(*scheduler, *httpClient_, std::move(url));
         };
         siteIcons_ = std::make_shared<SiteIconRefresh>(

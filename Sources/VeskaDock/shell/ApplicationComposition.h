@@ -25,7 +25,7 @@ class Platform;
 namespace veskadock {
 
 class ActivationLog;
-class QtHttpClient;
+class ModuleHttpClient;
 class SiteIconRefresh;
 class SwitcherComposition;
 class WindowPreviewController;
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<platform::FilePreferenceDomains> preferences_;
     std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
     // Outlives the Docks' store, whose site icons download through it.
-    std::unique_ptr<QtHttpClient> httpClient_;
+    std::unique_ptr<ModuleHttpClient> httpClient_;
     std::shared_ptr<SiteIconRefresh> siteIcons_;
     std::unique_ptr<SwitcherComposition> switcher_;
     std::function<std::optional<CoachMark::Anchor>()> switcherCoachAnchor_;

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "Platform/linux/DetachedProcess.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/DBusThumbnailer.h"
 #include "VeskaDock/browser/DesktopShareService.h"
 #include "VeskaDock/shell/DockWindowsParts.h"
@@ -36,7 +37,7 @@ public:
           shelf_(services.scheduler) {
         // The file verbs run on the one file queue; without one the menu offers only Open.
         if (services.fileQueue)
-            actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue,
+            actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue, ArchiveLibrary::system(),
                                                      [trash](const std::string& path) -> std::optional<int> {
                                                          return trash ? trash(path) : std::optional<int>(ENOTSUP);
                                                      });

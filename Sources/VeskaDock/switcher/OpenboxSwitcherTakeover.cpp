@@ -323,28 +323,39 @@ bool OpenboxSwitcherTakeover::restore(const std::string& configFile, const Recon
     return true;
 }
 
-std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::optional<std::string>& named,
-                                                               std::optional<long> pid, const std::string& display) {
+std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::optional<std::string>& manager,
+                                                               const std::optional<std::string>& named,
+                                                               std::optional<long> pid, const std::string& display,
+                                                               const Variable& ours) {
+    if (!manager || !equalFolded(*manager, "openbox")) return std::nullopt;
     if (named && !named->empty()) return named;
-    if (!pid || *pid <= 0) return std::nullopt;
-    {
+    Variable variable = ours;
+    std::map<std::string, std::string> variables;
+    if (pid) {
+        if (*pid <= 0) return std::nullopt;
         const std::string folder = "/proc/" + std::to_string(*pid);
         const auto name = contents(folder + "/comm");
         if (!name || *name != "openbox\n") return std::nullopt;
         const auto environment = contents(folder + "/environ");
         if (!environment) return std::nullopt;
-        std::map<std::string, std::string> variables;
         std::istringstream lines(*environment);
         for (std::string line; std::getline(lines, line, '\0');)
             if (const auto equals = line.find('='); equals != std::string::npos)
                 variables[line.substr(0, equals)] = line.substr(equals + 1);
         if (variables["DISPLAY"] != display) return std::nullopt;
-        std::string base = variables["XDG_CONFIG_HOME"];
-        if (base.empty() && !variables["HOME"].empty()) base = variables["HOME"] + "/.config";
-        if (base.empty()) return std::nullopt;
-        const std::string path = base + "/openbox/rc.xml";
-        if (exists(path)) return path;
+        variable = [&variables](const char* key) -> std::optional<std::string> {
+            const auto found = variables.find(key);
+            if (found == variables.end()) return std::nullopt;
+            return found->second;
+        };
     }
+    if (!variable) return std::nullopt;
+    std::string base = variable("XDG_CONFIG_HOME").value_or("");
+    const std::string home = variable("HOME").value_or("");
+    if (base.empty() && !home.empty()) base = home + "/.config";
+    if (base.empty()) return std::nullopt;
+    const std::string path = base + "/openbox/rc.xml";
+    if (exists(path)) return path;
     return std::nullopt;
 }
 

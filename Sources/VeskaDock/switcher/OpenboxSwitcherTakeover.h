@@ -58,12 +58,17 @@ public:
     static bool bindsIn(const std::string& settings, platform::ModifierFlags modifiers, const std::string& key);
     // Gives the cut keybinds back, if any are noted; true when nothing is left off.
     static bool restore(const std::string& configFile, const Reconfigure& reconfigure);
-    // The settings file of the openbox that runs on `display`: the one it was started
-    // with (`named`, its _OB_CONFIG_FILE), else rc.xml in its XDG_CONFIG_HOME (or
-    // ~/.config) when that file exists; none without such an openbox. `pid` is the one
-    // openbox names on the root window (_OPENBOX_PID): only that process is read.
-    static std::optional<std::string> configFile(const std::optional<std::string>& named, std::optional<long> pid,
-                                                 const std::string& display);
+    // A variable of the application's own environment.
+    using Variable = std::function<std::optional<std::string>(const char*)>;
+    // The settings file of the openbox that runs on `display`, when the window manager's
+    // check window names it (`manager`): the one it was started with (`named`, its
+    // _OB_CONFIG_FILE), else rc.xml in its XDG_CONFIG_HOME (or ~/.config) when that file
+    // exists. `pid` is the one openbox names on the root window (_OPENBOX_PID): only that
+    // process is read, and an openbox that names none shares `ours`. What an openbox that
+    // ran before left on the root window counts for nothing once another manager runs.
+    static std::optional<std::string> configFile(const std::optional<std::string>& manager,
+                                                 const std::optional<std::string>& named, std::optional<long> pid,
+                                                 const std::string& display, const Variable& ours);
     // `openbox --reconfigure`.
     static bool reconfigureOpenbox();
 

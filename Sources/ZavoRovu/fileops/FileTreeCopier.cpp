@@ -9,7 +9,6 @@
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -10,17 +10,18 @@
 #include "ZavoRovu/fileops/MoveNoticeReading.h"
 #include "ZavoRovu/fileops/MoveRecoveryNoticesFaults.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/fileops/Sha256.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
 
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <variant>
 
 namespace zavorovu {
@@ -113,11 +114,13 @@ public:
         text_ += '\0';
         appendStamp(text_, fs_.status(AT_FDCWD, paths::parent(path), AT_SYMLINK_NOFOLLOW));
         visit(AT_FDCWD, path, 0);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (EVP_Digest(text_.data(), text_.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        try {
+            Sha256 digest;
+            digest.add(text_);
+            return digest.bytes();
+        } catch (const std::runtime_error&) {
             throw posixError(EIO, "sha256");
-        return std::string(reinterpret_cast<const char*>(digest), length);
+        }
     }
 
 private:

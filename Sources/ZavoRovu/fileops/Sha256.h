@@ -1,25 +1,24 @@
 #pragma once
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+struct evp_md_ctx_st;
 
 namespace zavorovu {
 
 // A running SHA-256 digest over OpenSSL, for the content digests of the file engine.
+// libcrypto is opened by the first digest, not by the program's start.
 class Sha256 {
 public:
-    Sha256() : context_(EVP_MD_CTX_new()) {
-        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
-            throw std::runtime_error("SHA-256 is not available");
-    }
-    void add(const void* bytes, std::size_t length) { EVP_DigestUpdate(context_.get(), bytes, length); }
+    // Throws std::runtime_error when libcrypto cannot be loaded or has no SHA-256.
+    Sha256();
+    void add(const void* bytes, std::size_t length);
     void add(std::string_view bytes) { add(bytes.data(), bytes.size()); }
     // One field: its length as a 64-bit big-endian number, then its bytes.
     void field(std::string_view bytes) {
@@ -38,24 +37,15 @@ public:
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
         field(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     }
-    std::string hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context_.get(), digest, &length);
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string text;
-        for (unsigned int i = 0; i < length; ++i) {
-            text.push_back(digits[digest[i] >> 4]);
-            text.push_back(digits[digest[i] & 0x0F]);
-        }
-        return text;
-    }
+    // The digest's 32 bytes, or in lowercase hexadecimal; either ends the digest.
+    std::string bytes();
+    std::string hex();
 
 private:
     struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+        void operator()(evp_md_ctx_st* context) const;
     };
-    std::unique_ptr<EVP_MD_CTX, Free> context_;
+    std::unique_ptr<evp_md_ctx_st, Free> context_;
 };
 
 }  // namespace zavorovu

@@ -1,6 +1,7 @@
 #include "VeskaDock/browser/BrowserCommands.h"
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/fileops/FilePaths.h"
@@ -60,7 +61,7 @@ protected:
         config.docks[0].items = {stack};
         writeSettled(config.validated());
         store = makeStore();
-        actions = std::make_unique<FileActions>(*store, queue);
+        actions = std::make_unique<FileActions>(*store, queue, ArchiveLibrary::system());
         commands = make(true, true);
     }
 

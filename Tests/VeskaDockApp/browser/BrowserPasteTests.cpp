@@ -1,6 +1,7 @@
 #include "VeskaDock/browser/BrowserPaste.h"
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/store/FileTransferState.h"
@@ -64,7 +65,7 @@ protected:
         config.docks[0].items = {stack};
         writeSettled(config.validated());
         store = makeStore();
-        actions = std::make_unique<FileActions>(*store, queue);
+        actions = std::make_unique<FileActions>(*store, queue, ArchiveLibrary::system());
     }
 
     void paste(const BrowserPasteTarget& target, BrowserCutSession* cuts = nullptr) {

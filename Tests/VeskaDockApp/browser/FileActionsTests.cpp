@@ -1,6 +1,7 @@
 #include "VeskaDock/browser/FileActions.h"
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
@@ -56,12 +57,13 @@ protected:
             DockItem(ItemKind::folder, std::string("Docs"), path("work/docs"), zavorovu::ItemsMode::separate, uuids)};
         writeSettled(config.validated());
         store = makeStore();
-        actions = std::make_unique<FileActions>(*store, queue, [this](const std::string& path) {
-            if (untrashable.contains(std::filesystem::path(path).filename().string()))
-                return std::optional<int>(EACCES);
-            trashed.push_back(path);
-            return std::optional<int>();
-        });
+        actions =
+            std::make_unique<FileActions>(*store, queue, ArchiveLibrary::system(), [this](const std::string& path) {
+                if (untrashable.contains(std::filesystem::path(path).filename().string()))
+                    return std::optional<int>(EACCES);
+                trashed.push_back(path);
+                return std::optional<int>();
+            });
     }
 
     // Runs the queued work and delivers its outcome.
@@ -470,6 +472,24 @@ TEST_F(CompressTest, AFailedOrCancelledCompressLeavesNoArchiveAndNoStaging) {
     EXPECT_EQ(read("work/big.bin"), noise);
     EXPECT_TRUE(names("PendingArchives").empty());
     EXPECT_TRUE(store->fileOperations().transfers().empty());
+}
+
+// Without libarchive (not installed, or one lacking a function) Compress makes nothing,
+// leaves nothing behind and tells which library it could not load.
+TEST_F(CompressTest, WithoutTheLibraryNothingIsMadeAndTheLibraryIsNamed) {
+    write("work/report.pdf", "pdf");
+    const ArchiveLibrary missing("libarchive.so.0-not-installed");
+    actions = std::make_unique<FileActions>(*store, queue, missing);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(compress({path("work/report.pdf")}), 1);
+        EXPECT_EQ(store->message(), LF("压缩失败：无法载入 %@，原文件保留", "libarchive.so.0-not-installed"));
+        EXPECT_EQ(names("work"), (Paths{"docs", "report.pdf"}));
+        EXPECT_EQ(read("work/report.pdf"), "pdf");
+        EXPECT_TRUE(names("PendingArchives").empty());
+        EXPECT_TRUE(store->fileOperations().transfers().empty());
+        EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
+    }
 }
 
 // A name is bytes: each goes into the archive exactly, marked UTF-8 only when it is

@@ -23,6 +23,7 @@
 #include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/browser/ArchiveLibrary.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/BrowserInspector.h"
 #include "VeskaDock/browser/FileActions.h"
@@ -178,7 +179,7 @@ TEST_F(StackBrowserViewTest, AFolderEntryIsEnteredAndBackReturns) {
 // nothing. In the grid, Return opens.
 TEST_F(StackBrowserViewTest, ReturnRenamesInTheFanAndTheListAndOpensInTheGrid) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     const zavorovu::Uuid dock = store->config().docks[0].id, item = store->config().docks[0].items[0].id;
     for (const char* layout : {"fan", "list"}) {
         SCOPED_TRACE(layout);
@@ -241,7 +242,7 @@ TEST_F(StackBrowserViewTest, ReturnRenamesInTheFanAndTheListAndOpensInTheGrid) {
 // file with its application, a folder in the browser.
 TEST_F(StackBrowserViewTest, ControlIShowsTheInformationAndControlOOpensTheSelection) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     makeBrowser(&actions);
     auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
     ASSERT_TRUE(area);
@@ -329,7 +330,7 @@ TEST_F(StackBrowserViewTest, OpenWithListsTheApplicationsByNameAndOffersAnyOther
 // back: the user is told, and the file keeps its name.
 TEST_F(StackBrowserViewTest, ANameThatIsNoTextIsNotEditedInTheField) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     const std::string name = "caf\xe9 \xff.txt";
     write("work/" + name, "bytes");
     store->editItem(store->config().docks[0].id, store->config().docks[0].items[0].id,
@@ -347,7 +348,7 @@ TEST_F(StackBrowserViewTest, ANameThatIsNoTextIsNotEditedInTheField) {
 // where none takes the call, their folders open, each once.
 TEST_F(StackBrowserViewTest, ShowInFileManagerSelectsTheEntriesOrOpensTheirFolders) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered);
         desktop.applicationBus().scriptFileManager(
@@ -394,7 +395,7 @@ TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAll
                             {L("共享…"), false}}));
 
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     Board board;
     makeBrowser(&actions, &board);
     const std::vector<std::string> verbs{"打开",         "打开方式…", "显示简介", "标签…",       "快速查看",
@@ -429,7 +430,7 @@ TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAll
 TEST_F(StackBrowserViewTest, TheTrashIsAskedInTheBrowserAndOnlyTheMoveButtonMovesTheFiles) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
     std::vector<std::string> trashed;
-    FileActions actions(*store, files, [&](const std::string& item) -> std::optional<int> {
+    FileActions actions(*store, files, ArchiveLibrary::system(), [&](const std::string& item) -> std::optional<int> {
         trashed.push_back(item);
         std::filesystem::remove_all(item);
         return std::nullopt;
@@ -484,7 +485,7 @@ TEST_F(StackBrowserViewTest, HomeEndAndThePageKeysMoveTheSelection) {
 // beside themselves under a duplicate's name.
 TEST_F(StackBrowserViewTest, TheClipboardKeysCopyTheSelectionAndPasteIntoTheFolderShown) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     Board board;
     makeBrowser(&actions, &board);
     auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
@@ -507,7 +508,7 @@ TEST_F(StackBrowserViewTest, TheClipboardKeysCopyTheSelectionAndPasteIntoTheFold
 // while it runs.
 TEST_F(StackBrowserViewTest, TheFooterSelectsAllPastesAndTellsOfRunningFileWork) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     Board board;
     makeBrowser(&actions, &board);
     auto* selectAll = browser->findChild<QPushButton*>(QStringLiteral("StackBrowserSelectAll"));
@@ -591,7 +592,7 @@ TEST_F(StackBrowserViewTest, TheOptionsMenuSwitchesTheItemsListingOptions) {
 // application quits no drop is taken, and nothing is copied.
 TEST_F(StackBrowserViewTest, DroppedFilesAreCopiedIntoTheFolderOrTheFolderEntryAndNeverMoved) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     store->editItem(store->config().docks[0].id, store->config().docks[0].items[0].id,
                     [](DockItem& edited) { edited.options["layout"] = "list"; });
     makeBrowser(&actions);
@@ -751,7 +752,7 @@ TEST_F(StackBrowserViewTest, TheKeyHintShowsInTheFanAndTheListOnly) {
 // the originals left as they are; the Actions menu offers it second.
 TEST_F(StackBrowserViewTest, CopyToCopiesTheSelectionIntoTheChosenFolder) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     makeBrowser(&actions);
     auto* actionsButton = browser->findChild<QPushButton*>(QStringLiteral("StackBrowserActions"));
     ASSERT_TRUE(actionsButton && actionsButton->menu());
@@ -847,7 +848,7 @@ public:
 // be read, and one line that names the one that could not.
 TEST_F(StackBrowserViewTest, GetInfoShowsABlockForEachFileReadAndALineForTheOneGone) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     auto tags = std::make_shared<MemoryTags>();
     tags->kept[path("work/a.txt")] = {"Red", "Blue"};
     makeBrowser(&actions, nullptr, [&](StackBrowserView::Services& services) { services.tags = tags; });
@@ -898,7 +899,7 @@ TEST_F(StackBrowserViewTest, GetInfoShowsABlockForEachFileReadAndALineForTheOneG
 // apply button waits for something to do, and the result is told.
 TEST_F(StackBrowserViewTest, TheTagsSheetAddsTheTypedTagsAndRemovesTheTickedOnes) {
     platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
-    FileActions actions(*store, files);
+    FileActions actions(*store, files, ArchiveLibrary::system());
     auto tags = std::make_shared<MemoryTags>();
     tags->kept[path("work/a.txt")] = {"Red", "Blue"};
     tags->kept[path("work/inner")] = {"blue"};

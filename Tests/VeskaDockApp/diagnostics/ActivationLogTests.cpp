@@ -3,10 +3,17 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +129,125 @@ TEST(SystemJournal, WithoutAJournalSocketTheLineGoesToTheFallback) {
         EXPECT_EQ(line.rfind("dock-activation: quit-end", 0), 0u) << line;
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
     }
+}
+
+// What a journal listening at `path` was sent: each entry's fields as its native protocol
+// writes them, the entry in the datagram or in the memory file it passed.
+class JournalSocket {
+public:
+    explicit JournalSocket(const std::string& path) : descriptor_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        bound_ = ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~JournalSocket() { ::close(descriptor_); }
+    bool bound() const { return bound_; }
+
+    struct Entry {
+        std::map<std::string, std::string> fields;
+        bool passedAsFile = false;
+        bool sealed = false;
+    };
+    // The next entry already sent; none when nothing is waiting.
+    std::optional<Entry> next() {
+        std::vector<char> bytes(1 << 16);
+        iovec into{bytes.data(), bytes.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &into;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(descriptor_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (got < 0) return std::nullopt;
+        Entry entry;
+        std::string text(bytes.data(), std::size_t(got));
+        if (const cmsghdr* passed = CMSG_FIRSTHDR(&message); passed && passed->cmsg_type == SCM_RIGHTS) {
+            int file = -1;
+            std::memcpy(&file, CMSG_DATA(passed), sizeof file);
+            entry.passedAsFile = true;
+            constexpr int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+            entry.sealed = (::fcntl(file, F_GET_SEALS) & seals) == seals;
+            struct stat size {};
+            ::fstat(file, &size);
+            text.resize(std::size_t(size.st_size));
+            EXPECT_EQ(::pread(file, text.data(), text.size(), 0), size.st_size);
+            ::close(file);
+        }
+        entry.fields = fieldsOf(text);
+        return entry;
+    }
+
+private:
+    static std::map<std::string, std::string> fieldsOf(std::string_view text) {
+        std::map<std::string, std::string> fields;
+        while (!text.empty()) {
+            const std::size_t end = text.find_first_of("=\n");
+            if (end == std::string_view::npos) {
+                ADD_FAILURE() << "a field without its end: " << text;
+                break;
+            }
+            const std::string key(text.substr(0, end));
+            if (text[end] == '=') {
+                const std::size_t line = text.find('\n', end);
+                fields[key] = text.substr(end + 1, line - end - 1);
+                text.remove_prefix(line == std::string_view::npos ? text.size() : line + 1);
+                continue;
+            }
+            std::uint64_t length = 0;
+            for (int i = 7; i >= 0 && end + 1 + std::size_t(i) < text.size(); --i)
+                length = length << 8 | static_cast<unsigned char>(text[end + 1 + std::size_t(i)]);
+            const std::size_t start = end + 9;
+            if (start + length >= text.size() || text[start + length] != '\n') {
+                ADD_FAILURE() << key << ": the length does not end at a line break";
+                break;
+            }
+            fields[key] = text.substr(start, length);
+            text.remove_prefix(start + length + 1);
+        }
+        return fields;
+    }
+
+    int descriptor_;
+    bool bound_ = false;
+};
+
+// A journal listening gets each line whole, bytes as they are, in fields of its own, and
+// the fallback gets nothing; a line too big for one datagram arrives in a sealed file.
+TEST(SystemJournal, AListeningJournalGetsTheWholeLineInItsFields) {
+    QTemporaryDir temporary;
+    const std::string path = temporary.path().toStdString() + "/journal";
+    JournalSocket journal(path);
+    ASSERT_TRUE(journal.bound());
+    const std::vector<std::string> lines = {
+        "launch display=1",
+        "quit-end\nremaining=true\n",
+        std::string("name=caf\xC3 \xFF\xFE\x01 end"),
+        std::string("with=\0nul", 10),
+        std::string(8 << 20, 'x'),
+    };
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe2(pipe.data(), O_NONBLOCK), 0);
+    for (const std::string& line : lines) {
+        SystemJournal::writeTo(line, {path, pipe[1]});
+        const auto entry = journal.next();
+        ASSERT_TRUE(entry) << line.substr(0, 40);
+        EXPECT_EQ(entry->fields, (std::map<std::string, std::string>{{"MESSAGE", line},
+                                                                     {"PRIORITY", "5"},
+                                                                     {"SYSLOG_IDENTIFIER", "VeskaDock"},
+                                                                     {"WHARFLINE_SUBSYSTEM", SystemJournal::subsystem},
+                                                                     {"WHARFLINE_CATEGORY", SystemJournal::category}}))
+            << line.substr(0, 40);
+        // A datagram holds at most the sender's buffer, 208 kB unless the machine says otherwise.
+        EXPECT_EQ(entry->passedAsFile, line.size() > (1 << 20)) << line.substr(0, 40);
+        EXPECT_EQ(entry->sealed, entry->passedAsFile) << "journald reads only a sealed file";
+    }
+    EXPECT_FALSE(journal.next());
+    std::array<char, 16> read{};
+    EXPECT_LT(::read(pipe[0], read.data(), read.size()), 0) << "nothing on the fallback";
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -178,6 +183,58 @@ TEST(OpenboxSwitcherTakeoverTest, TheFileIsWrittenThroughItsLinkAndAFailedGiveBa
     EXPECT_EQ(reconfigured, 4);
     EXPECT_TRUE(takeover.restore()) << "nothing left off is nothing to give back";
     EXPECT_EQ(reconfigured, 4);
+}
+
+// Whose settings the takeover edits: the file the running openbox names, else rc.xml where
+// the environment of the process it names puts it, or the application's own where it names
+// none; nothing from what a window manager that ran before left on the root window.
+TEST(OpenboxSwitcherTakeoverTest, TheSettingsFileIsTheRunningOpenboxs) {
+    QTemporaryDir directory;
+    const std::string folder = directory.path().toStdString();
+    for (const char* config : {"/xdg/openbox", "/home/.config/openbox"})
+        std::filesystem::create_directories(folder + config);
+    std::ofstream(folder + "/xdg/openbox/rc.xml") << settings;
+    std::ofstream(folder + "/home/.config/openbox/rc.xml") << settings;
+    std::filesystem::create_directories(folder + "/empty");
+    using Variables = std::map<std::string, std::string>;
+    struct Case {
+        const char* what;
+        std::optional<std::string> manager;
+        std::optional<std::string> named;
+        std::optional<long> pid;
+        Variables ours;
+        std::optional<std::string> found;
+    };
+    const Variables both = {{"XDG_CONFIG_HOME", folder + "/xdg"}, {"HOME", folder + "/home"}};
+    const long notOpenbox = static_cast<long>(::getpid());
+    const std::vector<Case> cases = {
+        {"no window manager", std::nullopt, "/named/rc.xml", std::nullopt, both, std::nullopt},
+        {"another window manager runs", "Mutter", "/named/rc.xml", 7, both, std::nullopt},
+        {"the file openbox was started with", "Openbox", "/named/rc.xml", notOpenbox, both, "/named/rc.xml"},
+        {"no pid: our XDG_CONFIG_HOME", "Openbox", std::nullopt, std::nullopt, both, folder + "/xdg/openbox/rc.xml"},
+        {"no pid: our home",
+         "openbox",
+         "",
+         std::nullopt,
+         {{"HOME", folder + "/home"}},
+         folder + "/home/.config/openbox/rc.xml"},
+        {"no pid: no rc.xml there",
+         "Openbox",
+         std::nullopt,
+         std::nullopt,
+         {{"XDG_CONFIG_HOME", folder + "/empty"}},
+         std::nullopt},
+        {"no pid: no folder known", "Openbox", std::nullopt, std::nullopt, {}, std::nullopt},
+        {"a pid that is no openbox", "Openbox", std::nullopt, notOpenbox, both, std::nullopt},
+        {"a pid of 0", "Openbox", std::nullopt, 0, both, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto ours = [&c](const char* name) -> std::optional<std::string> {
+            const auto found = c.ours.find(name);
+            return found == c.ours.end() ? std::nullopt : std::optional<std::string>(found->second);
+        };
+        EXPECT_EQ(OpenboxSwitcherTakeover::configFile(c.manager, c.named, c.pid, ":0", ours), c.found) << c.what;
+    }
 }
 
 }  // namespace
