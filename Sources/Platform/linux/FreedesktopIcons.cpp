@@ -19,14 +19,6 @@
 namespace platform::x11 {
 namespace {
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
     std::size_t start = 0;
@@ -114,10 +106,10 @@ std::optional<std::string> gtkIconThemeName(const std::string& settingsText) {
 std::string chooseIconTheme(const IconEnvironment& environment) {
     if (!environment.platformTheme.empty() && environment.platformTheme != "hicolor") return environment.platformTheme;
     for (const auto& file : inFolders(environment.configHome, environment.configDirs, "gtk-3.0/settings.ini"))
-        if (const auto text = readText(file))
+        if (const auto text = readTextFile(file))
             if (auto name = gtkIconThemeName(*text)) return *name;
     for (const auto& folder : themeFolders(environment)) {
-        const auto text = readText(folder + "/default/index.theme");
+        const auto text = readTextFile(folder + "/default/index.theme");
         if (!text) continue;
         const auto inherits = iniValue(*text, "Icon Theme", "Inherits");
         if (!inherits) continue;
@@ -220,7 +212,7 @@ std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const 
 
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
     std::vector<std::string> texts;
-    for (const auto& list : mimeappsLists(folders)) texts.push_back(readText(list).value_or(std::string()));
+    for (const auto& list : mimeappsLists(folders)) texts.push_back(readTextFile(list).value_or(std::string()));
     const auto installed = [&](const std::string& id) -> std::optional<DefaultApplication> {
         if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
         return std::nullopt;
@@ -240,7 +232,7 @@ std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& f
                 if (auto found = installed(id)) return found;
     }
     for (const auto& cache : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeinfo.cache"))
-        if (const auto text = readText(cache))
+        if (const auto text = readTextFile(cache))
             for (const auto& id : mimeAppsEntries(*text, "MIME Cache", mimeType))
                 if (!removed.contains(id))
                     if (auto found = installed(id)) return found;
@@ -273,7 +265,7 @@ FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(s
     // must not run: the same theme, looked up by our own reader.
     lookup_ = std::make_unique<IconThemeLookup>(themeFolders(environment_), theme, std::move(pixmapFolders));
     if (!environment_.configHome.empty())
-        if (auto text = readText(environment_.configHome + "/user-dirs.dirs"))
+        if (auto text = readTextFile(environment_.configHome + "/user-dirs.dirs"))
             userDirs_ = parseUserDirs(*text, environment_.home);
 }
 
@@ -286,7 +278,7 @@ IconSource FreedesktopIcons::fromIconValue(const std::string& value) {
 IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
     const QFileInfo info(QString::fromStdString(path));
     if (info.suffix().toLower() == QLatin1String("desktop") && info.isFile()) {
-        if (auto text = readText(path))
+        if (auto text = readTextFile(path))
             if (auto entry = parseDesktopEntry(*text, environment_.locale); entry && !entry->icon.empty())
                 return fromIconValue(entry->icon);
         return {{}, "application-x-executable"};

@@ -43,14 +43,6 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The sizes in pixels a folder's pictures serve without being scaled.
 std::pair<int, int> pixelRange(const IconThemeDirectory& directory) {
     const int scale = std::max(directory.scale, 1);
@@ -67,6 +59,14 @@ std::pair<int, int> pixelRange(const IconThemeDirectory& directory) {
 constexpr const char* extensions[] = {".png", ".svg", ".xpm"};
 
 }  // namespace
+
+std::optional<std::string> readTextFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 IconThemeIndex IconThemeIndex::parse(const std::string& text) {
     IconThemeIndex index;
@@ -146,7 +146,7 @@ const IconThemeLookup::Theme* IconThemeLookup::theme(const std::string& name) co
             roots.push_back(root);
             // The first index.theme found describes the theme in every base folder.
             if (!index)
-                if (auto text = readText(root + "/index.theme")) index = IconThemeIndex::parse(*text);
+                if (auto text = readTextFile(root + "/index.theme")) index = IconThemeIndex::parse(*text);
         }
         if (index) {
             theme = std::make_unique<Theme>();

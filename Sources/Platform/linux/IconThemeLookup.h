@@ -9,6 +9,9 @@
 
 namespace platform::x11 {
 
+// The whole of a small text file (an index.theme, a settings file), or none.
+std::optional<std::string> readTextFile(const std::string& path);
+
 // One folder of an icon theme, as its index.theme describes it.
 struct IconThemeDirectory {
     enum class Type { fixed, scalable, threshold };
