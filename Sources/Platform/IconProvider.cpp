@@ -44,21 +44,50 @@ QImage tintedSymbolic(const QImage& image, const QColor& colour) {
     return tinted;
 }
 
-QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits) {
-    const QString file = QString::fromStdString(path);
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > limits.maximumBytes) return {};
-    QImageReader reader(file);
+namespace {
+
+// The format an image file's suffix names, as Qt calls it; empty when it names none.
+QByteArray formatBySuffix(const QString& file) {
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    if (suffix == "jpg") return "jpeg";
+    static const QByteArray known[] = {"png", "jpeg", "svg", "svgz", "gif", "ico", "bmp", "xpm", "webp"};
+    for (const QByteArray& format : known)
+        if (suffix == format) return format;
+    return {};
+}
+
+QImage decodeWith(QImageReader& reader, int pixels, const ImageLimits& limits) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     // A header that states no size is decoded only under Qt's own allocation limit.
     if (size.isValid() && std::int64_t(size.width()) * size.height() > limits.maximumPixels) return {};
-    if (pixels > 0 && size.isValid() && (size.width() > pixels || size.height() > pixels))
+    // A drawing is drawn at the size asked, larger or smaller; a bitmap is only reduced.
+    const bool drawing = reader.format().startsWith("svg");
+    if (pixels > 0 && size.isValid() && (drawing || size.width() > pixels || size.height() > pixels))
         reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) return {};
     if (std::int64_t(image.width()) * image.height() > limits.maximumPixels) return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits) {
+    const QString file = QString::fromStdString(path);
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > limits.maximumBytes) return {};
+    // Told the format, Qt opens only that format's plugin; guessing from the contents
+    // opens every one. A file whose suffix misleads is read by its contents after all.
+    if (const QByteArray format = formatBySuffix(file); !format.isEmpty()) {
+        QImageReader reader(file, format);
+        reader.setAutoDetectImageFormat(false);
+        if (QImage image = decodeWith(reader, pixels, limits); !image.isNull()) return image;
+        if (reader.error() != QImageReader::UnsupportedFormatError && reader.error() != QImageReader::InvalidDataError)
+            return {};
+    }
+    QImageReader reader(file);
+    return decodeWith(reader, pixels, limits);
 }
 
 }  // namespace platform

@@ -10,8 +10,8 @@
 namespace platform {
 
 // Where the picture of a file, an application or a desktop place comes from, and how
-// image files are read. Two kinds of answer: a file that can be decoded on any thread,
-// or a themed icon that only the GUI thread may draw (QIcon and QPixmap live there).
+// image files are read. Two kinds of answer: a file to decode, or a themed icon to look
+// up and draw; both can be drawn on any thread.
 struct IconSource {
     // An image file to decode; empty when the icon is a themed one.
     std::string file{};
@@ -50,11 +50,11 @@ public:
     virtual bool trashHasItems() const = 0;
 
     // A themed icon drawn at `pixels` a side; a null image when the theme has none.
-    // GUI thread only.
+    // Any thread: the drawing runs where it is called.
     // A symbolic icon stands in for a missing full-colour one; it comes marked (below).
     virtual QImage renderThemed(const std::string& name, int pixels) const = 0;
     // Our own picture of `picture` at `pixels` a side; a null image when the provider has
-    // none. GUI thread only.
+    // none. Any thread.
     virtual QImage renderFallback(FallbackPicture picture, int pixels) const;
     // An image file decoded within `limits`, scaled down to fit `pixels` a side when
     // `pixels` is positive; a null image when it cannot be read or is too large. Any

@@ -19,14 +19,6 @@
 namespace platform::x11 {
 namespace {
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
     std::size_t start = 0;
@@ -100,17 +92,6 @@ std::vector<std::string> themeFolders(const IconEnvironment& environment) {
     return folders;
 }
 
-// Draws the icon at `pixels` a side, a smaller picture centred on the full square.
-QImage drawIcon(const QIcon& icon, int pixels) {
-    const QPixmap pixmap = icon.pixmap(QSize(pixels, pixels));
-    if (pixmap.isNull()) return {};
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.width() == pixels && image.height() == pixels) return image;
-    return squared(image, pixels);
-}
-
-bool isSymbolicName(const QString& name) { return name.endsWith(QLatin1String("-symbolic")); }
-
 }  // namespace
 
 std::optional<std::string> gtkIconThemeName(const std::string& settingsText) {
@@ -125,10 +106,10 @@ std::optional<std::string> gtkIconThemeName(const std::string& settingsText) {
 std::string chooseIconTheme(const IconEnvironment& environment) {
     if (!environment.platformTheme.empty() && environment.platformTheme != "hicolor") return environment.platformTheme;
     for (const auto& file : inFolders(environment.configHome, environment.configDirs, "gtk-3.0/settings.ini"))
-        if (const auto text = readText(file))
+        if (const auto text = readTextFile(file))
             if (auto name = gtkIconThemeName(*text)) return *name;
     for (const auto& folder : themeFolders(environment)) {
-        const auto text = readText(folder + "/default/index.theme");
+        const auto text = readTextFile(folder + "/default/index.theme");
         if (!text) continue;
         const auto inherits = iniValue(*text, "Icon Theme", "Inherits");
         if (!inherits) continue;
@@ -231,7 +212,7 @@ std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const 
 
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
     std::vector<std::string> texts;
-    for (const auto& list : mimeappsLists(folders)) texts.push_back(readText(list).value_or(std::string()));
+    for (const auto& list : mimeappsLists(folders)) texts.push_back(readTextFile(list).value_or(std::string()));
     const auto installed = [&](const std::string& id) -> std::optional<DefaultApplication> {
         if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
         return std::nullopt;
@@ -251,7 +232,7 @@ std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& f
                 if (auto found = installed(id)) return found;
     }
     for (const auto& cache : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeinfo.cache"))
-        if (const auto text = readText(cache))
+        if (const auto text = readTextFile(cache))
             for (const auto& id : mimeAppsEntries(*text, "MIME Cache", mimeType))
                 if (!removed.contains(id))
                     if (auto found = installed(id)) return found;
@@ -275,11 +256,16 @@ FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(s
     QIcon::setFallbackSearchPaths(fallbacks);
     // Qt's own choice without a desktop platform theme is "hicolor" alone, which leaves
     // out the theme this desktop uses.
-    QIcon::setThemeName(QString::fromStdString(environment_.themeName.empty() ? chooseIconTheme(environment_)
-                                                                              : environment_.themeName));
+    const std::string theme = environment_.themeName.empty() ? chooseIconTheme(environment_) : environment_.themeName;
+    QIcon::setThemeName(QString::fromStdString(theme));
     if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    std::vector<std::string> pixmapFolders;
+    for (const auto& folder : dataFolders) pixmapFolders.push_back(withoutTrailingSlash(folder) + "/pixmaps");
+    // The Docks' pictures are drawn off the main thread, where QIcon's theme engine
+    // must not run: the same theme, looked up by our own reader.
+    lookup_ = std::make_unique<IconThemeLookup>(themeFolders(environment_), theme, std::move(pixmapFolders));
     if (!environment_.configHome.empty())
-        if (auto text = readText(environment_.configHome + "/user-dirs.dirs"))
+        if (auto text = readTextFile(environment_.configHome + "/user-dirs.dirs"))
             userDirs_ = parseUserDirs(*text, environment_.home);
 }
 
@@ -292,7 +278,7 @@ IconSource FreedesktopIcons::fromIconValue(const std::string& value) {
 IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
     const QFileInfo info(QString::fromStdString(path));
     if (info.suffix().toLower() == QLatin1String("desktop") && info.isFile()) {
-        if (auto text = readText(path))
+        if (auto text = readTextFile(path))
             if (auto entry = parseDesktopEntry(*text, environment_.locale); entry && !entry->icon.empty())
                 return fromIconValue(entry->icon);
         return {{}, "application-x-executable"};
@@ -336,14 +322,27 @@ bool FreedesktopIcons::trashHasItems() const {
 
 QImage FreedesktopIcons::renderThemed(const std::string& name, int pixels) const {
     if (name.empty() || pixels <= 0) return {};
-    const QString wanted = QString::fromStdString(name);
-    // Qt falls back along the dashes of a name ("user-trash-full" to "user-trash"), never
-    // to its symbolic form: that one is asked for by name.
-    if (const QIcon icon = QIcon::fromTheme(wanted); !icon.isNull() && !isSymbolicName(icon.name()))
-        if (QImage image = drawIcon(icon, pixels); !image.isNull()) return image;
-    const QIcon symbolic = QIcon::fromTheme(isSymbolicName(wanted) ? wanted : wanted + QLatin1String("-symbolic"));
-    if (symbolic.isNull() || !isSymbolicName(symbolic.name())) return {};
-    QImage shape = drawIcon(symbolic, pixels);
+    const std::string_view suffix = "-symbolic";
+    const bool symbolicName = name.ends_with(suffix);
+    const std::string base = symbolicName ? name.substr(0, name.size() - suffix.size()) : name;
+    // The first file of the name, else of the names along its dashes ("user-trash-full",
+    // then "user-trash"), each with `ending`.
+    const auto firstDrawn = [&](std::string_view ending) -> QImage {
+        for (std::string candidate = base; !candidate.empty();) {
+            if (const auto file = lookup_->find(candidate + std::string(ending), pixels)) {
+                QImage image = decodeImageFile(*file, pixels, ImageLimits{});
+                if (!image.isNull()) return image.size() == QSize(pixels, pixels) ? image : squared(image, pixels);
+            }
+            const auto dash = candidate.rfind('-');
+            if (dash == std::string::npos) break;
+            candidate.resize(dash);
+        }
+        return {};
+    };
+    // A symbolic icon stands in only where the whole theme has no full-colour one.
+    if (!symbolicName)
+        if (QImage image = firstDrawn(""); !image.isNull()) return image;
+    QImage shape = firstDrawn(suffix);
     if (shape.isNull()) return {};
     // Symbolic icons are drawn in one colour that their painter replaces.
     shape = tintedSymbolic(shape, Qt::black);
@@ -362,7 +361,8 @@ QImage FreedesktopIcons::renderFallback(FallbackPicture picture, int pixels) con
         case FallbackPicture::application: name = "application"; break;
     }
     QImageReader reader(
-        QString::fromStdString(withoutTrailingSlash(environment_.fallbackFolder) + "/" + name + ".svg"));
+        QString::fromStdString(withoutTrailingSlash(environment_.fallbackFolder) + "/" + name + ".svg"), "svg");
+    reader.setAutoDetectImageFormat(false);
     // Drawn at the size asked: SVG scales without loss.
     reader.setScaledSize(QSize(pixels, pixels));
     const QImage image = reader.read();

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/IconProvider.h"
+#include "Platform/linux/IconThemeLookup.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
@@ -83,7 +85,7 @@ public:
     IconSource trash(bool full) const override;
     IconSource fileManager() const override;
     bool trashHasItems() const override;
-    // The theme's full-colour icon, else its "-symbolic" one, marked.
+    // The theme's full-colour icon, else its "-symbolic" one, marked. Any thread.
     QImage renderThemed(const std::string& name, int pixels) const override;
     // The SVG of our own in the fallback folder.
     QImage renderFallback(FallbackPicture picture, int pixels) const override;
@@ -98,6 +100,7 @@ private:
 
     IconEnvironment environment_;
     std::map<std::string, std::string> userDirs_;
+    std::unique_ptr<IconThemeLookup> lookup_;
 };
 
 }  // namespace platform::x11

@@ -32,7 +32,7 @@ private:
     std::map<std::string, IconSource> sources_;
     std::map<std::string, QColor> colors_;
     bool trashFull_ = false;
-    mutable int themedRenders_ = 0;
+    mutable std::atomic<int> themedRenders_{0};
     mutable std::atomic<int> fileDecodes_{0};
 };
 

@@ -131,7 +131,7 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
             LiveIcons::drawClock(painter, box, LiveIcons::wallTime(face.now));
     } else if (face.artwork) {
         paintPicture(painter, box, *face.artwork, face.dark);
-    } else {
+    } else if (!face.awaited) {
         paintSymbol(painter, box, face);
     }
     painter.setOpacity(1);

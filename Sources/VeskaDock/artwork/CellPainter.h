@@ -27,6 +27,7 @@ struct FaceInputs {
     bool ejecting = false;
     Picture artwork{};  // the resolved picture; none: the item's symbol
     Picture symbol{};   // that symbol's picture from the cache; none: our own drawing of it
+    bool awaited = false;  // no picture yet, one is being drawn: the cell stays empty
     // A minimized window's tile: the window's bounds, its picture (none: the outline) and
     // its application's icon.
     std::optional<zavorovu::Rect> minimizedWindow{};

@@ -133,35 +133,58 @@ void IconCache::store(const std::string& key, Picture picture) {
     images_[key] = std::move(picture);
 }
 
-Picture IconCache::loadThemed(const platform::IconSource& source, int pixels,
-                              std::optional<platform::FallbackPicture> fallback) {
-    QImage image = icons_.renderThemed(source.themeName, pixels);
-    if (image.isNull() && fallback) image = icons_.renderFallback(*fallback, pixels);
-    if (image.isNull()) return nullptr;
-    return std::make_shared<const QImage>(std::move(image));
+Picture IconCache::loadThemed(const std::string& key, const platform::IconSource& source, int pixels,
+                              std::optional<platform::FallbackPicture> fallback, const std::string& announceKey,
+                              std::optional<int> artworkPixels) {
+    const platform::IconProvider* icons = &icons_;
+    return loadAsync(
+        key, announceKey,
+        [icons, name = source.themeName, pixels, fallback] {
+            QImage image = icons->renderThemed(name, pixels);
+            if (image.isNull() && fallback) image = icons->renderFallback(*fallback, pixels);
+            return image;
+        },
+        artworkPixels);
 }
 
 Picture IconCache::loadFile(const std::string& key, const std::string& path, int pixels,
                             const std::string& announceKey) {
+    const platform::IconProvider* icons = &icons_;
+    return loadAsync(key, announceKey,
+                     [icons, path, pixels] { return icons->decodeFile(path, pixels, platform::ImageLimits{}); });
+}
+
+bool IconCache::awaits(const std::string& announceKey) const { return awaitedKeys_.contains(announceKey); }
+
+Picture IconCache::loadAsync(const std::string& key, const std::string& announceKey, std::function<QImage()> draw,
+                             std::optional<int> artworkPixels) {
     if (pendingFiles_.contains(key)) return nullptr;
     if (auto failed = failedFiles_.find(key); failed != failedFiles_.end()) {
         if (scheduler_.uptime() - failed->second < failureLifetime) return nullptr;
         failedFiles_.erase(failed);
     }
     pendingFiles_.insert(key);
-    const platform::IconProvider* icons = &icons_;
+    awaitedKeys_.insert(announceKey);
     std::weak_ptr<Life> life = life_;
-    queue_.async([icons, path, pixels] { return icons->decodeFile(path, pixels, platform::ImageLimits{}); },
-                 [this, life, key, announceKey](QImage image) {
-                     if (life.expired()) return;
-                     pendingFiles_.erase(key);
-                     if (image.isNull()) {
-                         failedFiles_[key] = scheduler_.uptime();
-                         return;
-                     }
-                     store(key, std::make_shared<const QImage>(std::move(image)));
-                     announce(announceKey);
-                 });
+    queue_.async(std::move(draw), [this, life, key, announceKey, artworkPixels](QImage image) {
+        if (life.expired()) return;
+        pendingFiles_.erase(key);
+        if (const auto awaited = awaitedKeys_.find(announceKey); awaited != awaitedKeys_.end())
+            awaitedKeys_.erase(awaited);
+        if (image.isNull()) {
+            failedFiles_[key] = scheduler_.uptime();
+            // The cell waited for a picture: it draws its stand-in now.
+            announce(announceKey);
+            return;
+        }
+        auto picture = std::make_shared<const QImage>(std::move(image));
+        store(key, picture);
+        restack(announceKey);
+        if (artworkPixels)
+            prepare(key, announceKey, picture, *artworkPixels);
+        else
+            announce(announceKey);
+    });
     return nullptr;
 }
 
@@ -194,16 +217,9 @@ Picture IconCache::image(const std::string& path, bool custom, int artworkPixels
     const platform::IconSource source = icons_.sourceForFile(path);
     if (!source.file.empty())
         return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
-    Picture loaded = loadThemed(source, application ? ApplicationArtwork::side(artworkPixels) : 256,
-                                application ? std::optional(platform::FallbackPicture::application) : std::nullopt);
-    if (images_.size() > pictureLimit) {
-        images_.clear();
-        pendingArtwork_.clear();
-    }
-    if (!loaded) return nullptr;
-    images_[key] = loaded;
-    if (application) prepare(key, path, loaded, artworkPixels);
-    return loaded;
+    if (!application) return loadThemed(key, source, 256, std::nullopt, path);
+    return loadThemed(key, source, ApplicationArtwork::side(artworkPixels), platform::FallbackPicture::application,
+                      path, artworkPixels);
 }
 
 Picture IconCache::fileManager(int artworkPixels) {
@@ -213,30 +229,22 @@ Picture IconCache::fileManager(int artworkPixels) {
     const platform::IconSource source = icons_.fileManager();
     const int side = ApplicationArtwork::side(artworkPixels);
     if (!source.file.empty()) return loadFile(key, source.file, side, fileManagerKey);
-    Picture loaded = loadThemed(source, side, platform::FallbackPicture::fileManager);
-    if (!loaded) return nullptr;
-    store(key, loaded);
-    prepare(key, fileManagerKey, loaded, artworkPixels);
-    return loaded;
+    return loadThemed(key, source, side, platform::FallbackPicture::fileManager, fileManagerKey, artworkPixels);
 }
 
 Picture IconCache::trash(bool full, int pixels) {
     const int side = ApplicationArtwork::side(pixels);
     const std::string key = std::string(full ? "trash:full:" : "trash:empty:") + std::to_string(side);
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    Picture loaded = loadThemed(icons_.trash(full), side,
-                                full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash);
-    if (!loaded) return nullptr;
-    store(key, loaded);
-    return loaded;
+    return loadThemed(key, icons_.trash(full), side,
+                      full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash, trashKey);
 }
 
 Picture IconCache::symbol(const std::string& symbol) {
     const std::string key = "symbol:" + symbol;
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    auto picture = std::make_shared<const QImage>(SymbolPictures::picture(icons_, symbol, symbolSide));
-    store(key, picture);
-    return picture;
+    const platform::IconProvider* icons = &icons_;
+    return loadAsync(key, key, [icons, symbol] { return SymbolPictures::picture(*icons, symbol, symbolSide); });
 }
 
 Picture IconCache::linkImage(const std::string& path) {
@@ -252,15 +260,15 @@ Picture IconCache::linkImage(const std::string& path) {
 Picture IconCache::folder(const std::string& path, const std::optional<std::string>& tint) {
     Picture base = image(path, false, 512);
     if (!base) {
+        if (pendingFiles_.contains(path)) return nullptr;
         // A folder's icon is always a themed one: none in the theme takes our own.
         const std::string fallbackKey = "fallback:folder";
         if (auto found = images_.find(fallbackKey); found != images_.end()) {
             base = found->second;
         } else {
-            QImage drawn = icons_.renderFallback(platform::FallbackPicture::folder, 256);
-            if (drawn.isNull()) return nullptr;
-            base = std::make_shared<const QImage>(std::move(drawn));
-            store(fallbackKey, base);
+            const platform::IconProvider* icons = &icons_;
+            return loadAsync(fallbackKey, path,
+                             [icons] { return icons->renderFallback(platform::FallbackPicture::folder, 256); });
         }
     }
     const auto value = tintValue(tint);
@@ -310,9 +318,17 @@ void IconCache::refreshStack(const StackRequest& request, std::optional<std::str
                      const bool same = old != stackArtwork_.end() && old->second.entries == paths;
                      if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
                      Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
-                     stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime()};
+                     stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime(), key};
                      if (!same && key) announce(*key);
                  });
+}
+
+void IconCache::restack(const std::string& entry) {
+    for (auto& [request, artwork] : stackArtwork_) {
+        if (std::find(artwork.entries.begin(), artwork.entries.end(), entry) == artwork.entries.end()) continue;
+        artwork.image = imageStack(artwork.entries);
+        if (artwork.key) announce(*artwork.key);
+    }
 }
 
 Picture IconCache::imageStack(const std::vector<std::string>& paths) {

@@ -49,9 +49,9 @@ int side(int pixels);
 QImage image(const QImage& image, int pixels);
 }  // namespace ApplicationArtwork
 
-// The application-wide cache of item pictures. Main thread; only bitmap preparation,
-// image-file decoding and folder listings run elsewhere, and their results come back
-// through the scheduler.
+// The application-wide cache of item pictures. Main thread; every picture is drawn or
+// decoded elsewhere (as are folder listings), at the size it is shown at, and comes
+// back through the scheduler.
 class IconCache {
 public:
     using Completion = std::function<void(Picture)>;
@@ -87,12 +87,16 @@ public:
     Picture trash(bool full, int pixels = 512);
     Picture fileManager(int artworkPixels);
     // The picture of a symbol of the configuration ("folder.fill"), as the icon theme
-    // draws it, else as we do; never none.
+    // draws it, else as we do; none until it is drawn.
     Picture symbol(const std::string& symbol);
+    // Whether a picture announced under `key` is being drawn: its cell waits for it
+    // instead of showing a stand-in.
+    bool awaits(const std::string& key) const;
 
     // The key under which changes of an item's artwork are announced, or none.
     static std::optional<std::string> artworkKey(const zavorovu::DockItem& item);
     static constexpr const char* fileManagerKey = "fileManager";
+    static constexpr const char* trashKey = "trash";
     static QImage normalizeLink(const QImage& image);
     // Whether a path names an application (its desktop entry, or a bundle).
     static bool isApplication(const std::string& path);
@@ -112,18 +116,26 @@ private:
         std::vector<std::string> entries;
         Picture image;
         double readAt = 0;
+        std::optional<std::string> key;
     };
     struct Life {};
 
     Picture loadFile(const std::string& key, const std::string& path, int pixels, const std::string& announce);
-    // The themed icon, else our own picture of what it stands for, when there is one.
-    Picture loadThemed(const platform::IconSource& source, int pixels,
-                       std::optional<platform::FallbackPicture> fallback = std::nullopt);
+    // The themed icon, else our own picture of what it stands for, when there is one;
+    // an application's picture is then prepared at `artworkPixels`.
+    Picture loadThemed(const std::string& key, const platform::IconSource& source, int pixels,
+                       std::optional<platform::FallbackPicture> fallback, const std::string& announce,
+                       std::optional<int> artworkPixels = std::nullopt);
+    // Draws the picture of `key` on the queue; none until it comes, `announce` then.
+    Picture loadAsync(const std::string& key, const std::string& announce, std::function<QImage()> draw,
+                      std::optional<int> artworkPixels = std::nullopt);
     void store(const std::string& key, Picture picture);
     void prepare(const std::string& key, const std::string& announce, Picture loaded, int pixels);
     void announce(const std::string& key);
     void refreshStack(const StackRequest& request, std::optional<std::string> key);
     Picture imageStack(const std::vector<std::string>& paths);
+    // Composes again the stacks that show `entry`, whose picture came.
+    void restack(const std::string& entry);
 
     const platform::IconProvider& icons_;
     platform::Scheduler& scheduler_;
@@ -133,6 +145,7 @@ private:
     std::map<std::string, Picture> images_;
     std::map<std::string, std::uint64_t> pendingArtwork_;
     std::set<std::string> pendingFiles_;
+    std::multiset<std::string> awaitedKeys_;
     std::map<std::string, double> failedFiles_;
     std::map<StackRequest, StackArtwork> stackArtwork_;
     std::set<StackRequest> pendingStacks_;

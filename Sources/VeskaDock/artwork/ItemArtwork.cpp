@@ -69,4 +69,12 @@ std::string symbol(const zavorovu::DockItem& item) {
 
 Picture symbolImage(const zavorovu::DockItem& item, IconCache& cache) { return cache.symbol(symbol(item)); }
 
+std::pair<Picture, bool> standIn(const zavorovu::DockItem& item, const Picture& artwork, IconCache& cache) {
+    if (artwork) return {nullptr, false};
+    Picture symbolPicture = symbolImage(item, cache);
+    const std::optional<std::string> key =
+        item.kind == ItemKind::trash ? std::optional<std::string>(IconCache::trashKey) : IconCache::artworkKey(item);
+    return {symbolPicture, !symbolPicture || (key && cache.awaits(*key))};
+}
+
 }  // namespace veskadock::ItemArtwork

@@ -31,5 +31,8 @@ Picture editDragImage(const zavorovu::DockItem& item, const zavorovu::DockStyle&
 std::string symbol(const zavorovu::DockItem& item);
 // That symbol's picture, kept by the cache, so that it goes with the cache's other pictures.
 Picture symbolImage(const zavorovu::DockItem& item, IconCache& cache);
+// The symbol's picture for an item whose `artwork` is none, and whether the cell waits
+// for a picture being drawn (its own, or that symbol's) instead of showing a stand-in.
+std::pair<Picture, bool> standIn(const zavorovu::DockItem& item, const Picture& artwork, IconCache& cache);
 
 }  // namespace veskadock::ItemArtwork

@@ -371,7 +371,7 @@ std::optional<FaceInputs> DockOverflowBrowser::face(std::size_t index) const {
         face.artwork = ItemArtwork::image(
             entry.item, dock->style, devicePixelRatioF(), *services_.icons,
             CellPainter::trashFull(entry.item, bar_->services().store.trash().trashFull()));
-        if (!face.artwork) face.symbol = ItemArtwork::symbolImage(entry.item, *services_.icons);
+        std::tie(face.symbol, face.awaited) = ItemArtwork::standIn(entry.item, face.artwork, *services_.icons);
     }
     return face;
 }

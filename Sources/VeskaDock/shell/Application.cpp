@@ -32,6 +32,7 @@
 #include "VeskaDock/bar/PaintingThreads.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationComposition.h"
+#include "VeskaDock/shell/ApplicationStyle.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/CommandLineOptions.h"
 #include "VeskaDock/shell/DataFolderLock.h"
@@ -177,6 +178,7 @@ int runApplication(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    QApplication::setStyle(new ApplicationStyle());
     limitPaintingThreads();
     platform::x11::keepLatinTextInALatinFont();
     QApplication::setApplicationName(QStringLiteral("Wharfline"));

@@ -36,6 +36,7 @@ struct VisualKey {
     // Held, not only pointed at: a picture the cache let go of cannot come back at the same
     // address and pass for the one this face shows.
     std::shared_ptr<const void> symbol;
+    bool awaited = false;
     std::optional<std::string> badge;
     bool dimmed = false;
     std::optional<std::string> stamp;

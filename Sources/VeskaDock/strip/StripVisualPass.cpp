@@ -38,7 +38,7 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         face.now = context.now;
         face.artwork = ItemArtwork::image(item, context.style, context.screenScale.value_or(2), cache_,
                                           CellPainter::trashFull(item, context.trashFull));
-        if (!face.artwork) face.symbol = ItemArtwork::symbolImage(item, cache_);
+        std::tie(face.symbol, face.awaited) = ItemArtwork::standIn(item, face.artwork, cache_);
         if (const auto& window = cell->entry.minimizedWindow) {
             face.minimizedWindow = window->bounds;
             face.thumbnail = context.thumbnail ? context.thumbnail(*cell) : nullptr;
@@ -54,6 +54,7 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         key.layoutScale = context.layoutScale;
         key.artwork = face.artwork.get();
         key.symbol = face.symbol;
+        key.awaited = face.awaited;
         key.badge = presentation.badge;
         key.dimmed = presentation.dimmed;
         key.stamp = stamp;

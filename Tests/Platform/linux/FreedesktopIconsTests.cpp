@@ -1,7 +1,9 @@
 #include "Platform/linux/FreedesktopIcons.h"
+#include "Platform/linux/IconThemeLookup.h"
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,75 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
     }
 }
 
+// Where the lookup finds an icon: the folder of the size asked, else the nearest larger
+// one, else the nearest smaller; the theme before its parents, hicolor and the pixmaps.
+TEST(IconThemeLookupRules, FindsTheBestFittingFileAlongTheThemes) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const auto icons = root / "icons";
+    write(icons / "Child/index.theme",
+          "[Icon Theme]\nInherits=Parent\nDirectories=48x48/apps,512x512/apps,scalable/apps,absent/apps\n\n"
+          "[48x48/apps]\nSize=48\nType=Fixed\n\n[512x512/apps]\nSize=512\nType=Fixed\n\n"
+          "[scalable/apps]\nSize=16\nMinSize=8\nMaxSize=32\nType=Scalable\n\n[absent/apps]\nSize=64\n");
+    write(icons / "Parent/index.theme",
+          "[Icon Theme]\nInherits=Child\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=32\nScale=2\nType=Fixed\n");
+    write(icons / "hicolor/index.theme", "[Icon Theme]\nDirectories=128x128/apps\n\n[128x128/apps]\nSize=128\n");
+    for (const char* file : {"48x48/apps/both.png", "512x512/apps/both.png", "48x48/apps/small.png",
+                             "scalable/apps/both.svg", "scalable/apps/vector.svg"})
+        write(icons / "Child" / file, "x");
+    write(icons / "Parent/64x64/apps/parental.png", "x");
+    write(icons / "Parent/64x64/apps/small.png", "x");
+    write(icons / "hicolor/128x128/apps/common.png", "x");
+    write(root / "pixmaps/loose.xpm", "x");
+    IconThemeLookup lookup({(root / "empty").string(), icons.string()}, "Child", {(root / "pixmaps").string()});
+    struct Case {
+        std::string name;
+        int pixels;
+        std::optional<std::filesystem::path> file;
+    };
+    const std::vector<Case> cases{
+        {"both", 48, icons / "Child/48x48/apps/both.png"},
+        {"both", 128, icons / "Child/512x512/apps/both.png"},
+        {"both", 600, icons / "Child/512x512/apps/both.png"},
+        {"both", 20, icons / "Child/scalable/apps/both.svg"},
+        {"small", 128, icons / "Child/48x48/apps/small.png"},
+        {"vector", 128, icons / "Child/scalable/apps/vector.svg"},
+        {"parental", 48, icons / "Parent/64x64/apps/parental.png"},
+        {"common", 48, icons / "hicolor/128x128/apps/common.png"},
+        {"loose", 48, root / "pixmaps/loose.xpm"},
+        {"nowhere", 48, std::nullopt},
+        {"../Child/48x48/apps/both", 48, std::nullopt},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            const auto found = lookup.find(c.name, c.pixels);
+            EXPECT_EQ(found, c.file ? std::optional(c.file->string()) : std::nullopt) << c.name << " " << c.pixels;
+        }
+}
+
+// The Docks draw themed icons on their worker: the lookup and the decoding run there, and
+// the picture kept is the size asked, not the large file it came from.
+TEST_F(FreedesktopIconsTest, ThemedIconsAreDrawnOffTheMainThreadAtTheSizeAsked) {
+    const auto theme = root_ / "data/icons/LargeTheme";
+    write(theme / "index.theme",
+          "[Icon Theme]\nInherits=FixtureTheme\nDirectories=48x48/apps,512x512/apps\n\n"
+          "[48x48/apps]\nSize=48\nType=Fixed\n\n[512x512/apps]\nSize=512\nMinSize=56\nMaxSize=512\nType=Scalable\n");
+    writePng(theme / "48x48/apps/large-app.png", Qt::red, 48);
+    writePng(theme / "512x512/apps/large-app.png", Qt::green, 512);
+    environment_.themeName = "LargeTheme";
+    FreedesktopIcons icons(environment_);
+    QImage drawn, trash;
+    std::thread worker([&] {
+        drawn = icons.renderThemed("large-app", 128);
+        trash = icons.renderThemed("user-trash-full", 64);
+    });
+    worker.join();
+    ASSERT_EQ(drawn.size(), QSize(128, 128));
+    EXPECT_EQ(QColor(drawn.pixel(64, 64)), QColor(Qt::green)) << "reduced from the larger picture";
+    ASSERT_EQ(trash.size(), QSize(64, 64));
+    EXPECT_EQ(QColor(trash.pixel(32, 32)), QColor(Qt::yellow)) << "found in the parent theme, enlarged";
+}
+
 TEST(ImageFileDecoding, RefusesFilesAndPicturesBeyondTheLimits) {
     QTemporaryDir folder;
     const std::string path = folder.filePath("big.png").toStdString();
@@ -345,6 +416,12 @@ TEST(ImageFileDecoding, RefusesFilesAndPicturesBeyondTheLimits) {
     EXPECT_TRUE(decodeImageFile(path, 0, {.maximumBytes = 8 * 1024 * 1024, .maximumPixels = 300 * 199}).isNull());
     EXPECT_TRUE(decodeImageFile(path, 0, {.maximumBytes = 10, .maximumPixels = 1 << 30}).isNull());
     EXPECT_TRUE(decodeImageFile(folder.filePath("missing.png").toStdString(), 0, {}).isNull());
+    // Read by the format its suffix names; one whose suffix misleads, by its contents.
+    for (const char* name : {"named.jpg", "unnamed"}) {
+        const QString misnamed = folder.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(image.save(misnamed, "PNG"));
+        EXPECT_EQ(decodeImageFile(misnamed.toStdString(), 0, {}).size(), QSize(300, 200)) << name;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ struct CacheFixture {
         queue.drain();
         scheduler.runPending();
     }
+    // The answer of `resolve` once the queue has drawn what it asked for.
+    template <class Resolve>
+    Picture drawn(Resolve resolve) {
+        resolve();
+        while (queue.queuedCount() > 0) settle();
+        return resolve();
+    }
 };
 
 inline std::string writeImage(const QTemporaryDir& folder, const std::string& name, const QImage& image) {

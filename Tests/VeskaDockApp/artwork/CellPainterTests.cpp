@@ -61,13 +61,17 @@ TEST(CellArtworkRoads, AFullTrashIsFullOnEveryRoad) {
     zavorovu::DockStyle style;
     // The face, the name preview and the edit drag each show the full Trash.
     for (const Picture& picture :
-         {ItemArtwork::image(trash, style, 2, *fixture.cache, CellPainter::trashFull(trash, true)),
-          ItemArtwork::namePreviewImage(trash, style, std::nullopt, *fixture.cache, true),
-          ItemArtwork::editDragImage(trash, style, *fixture.cache, true)}) {
+         {fixture.drawn([&] {
+              return ItemArtwork::image(trash, style, 2, *fixture.cache, CellPainter::trashFull(trash, true));
+          }),
+          fixture.drawn([&] { return ItemArtwork::namePreviewImage(trash, style, std::nullopt, *fixture.cache, true); }),
+          fixture.drawn([&] { return ItemArtwork::editDragImage(trash, style, *fixture.cache, true); })}) {
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->pixelColor(4, 4), QColor(Qt::black));
     }
-    EXPECT_EQ(ItemArtwork::editDragImage(trash, style, *fixture.cache, false)->pixelColor(4, 4), QColor(Qt::gray));
+    EXPECT_EQ(fixture.drawn([&] { return ItemArtwork::editDragImage(trash, style, *fixture.cache, false); })
+                  ->pixelColor(4, 4),
+              QColor(Qt::gray));
     EXPECT_FALSE(CellPainter::trashFull(made(ItemKind::folder), true));
 }
 
@@ -142,7 +146,7 @@ TEST(CellFaces, RendersForALook) {
     fixture.icons.setColor("text-x-generic", QColor(220, 120, 40));
     FaceInputs app;
     app.item = made(ItemKind::app, "Tool", "/a/Tool.desktop");
-    app.artwork = fixture.cache->image("/a/Tool.desktop", false, 128);
+    app.artwork = fixture.drawn([&] { return fixture.cache->image("/a/Tool.desktop", false, 128); });
     save(CellPainter::renderFace(app, 2, 12), "face-application.png");
     FaceInputs clock;
     clock.item = made(ItemKind::app, "Clock", "/x/Clock.app");
@@ -156,8 +160,9 @@ TEST(CellFaces, RendersForALook) {
     save(CellPainter::renderFace(calendar, 2, 12), "face-calendar.png");
     FaceInputs trash;
     trash.item = made(ItemKind::trash, "Trash");
-    trash.artwork =
-        ItemArtwork::image(trash.item, trash.style, 2, *fixture.cache, CellPainter::trashFull(trash.item, true));
+    trash.artwork = fixture.drawn([&] {
+        return ItemArtwork::image(trash.item, trash.style, 2, *fixture.cache, CellPainter::trashFull(trash.item, true));
+    });
     const QImage trashFace = CellPainter::renderFace(trash, 2, 12);
     save(trashFace, "face-trash-full.png");
     EXPECT_EQ(at(trashFace, 36, 36), QColor(90, 90, 100));

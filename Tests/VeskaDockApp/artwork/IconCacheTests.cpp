@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
@@ -40,6 +41,8 @@ TEST(IconCacheTokens, OnePreparationOneAnnounceAndAFlushCancels) {
     HeldPreparations preparations;
     CacheFixture fixture(preparations.preparer());
     const std::string app = "/apps/editor.desktop";
+    EXPECT_FALSE(fixture.cache->image(app, false, 128)) << "drawn on the queue first";
+    fixture.settle();
     const Picture first = fixture.cache->image(app, false, 128);
     ASSERT_TRUE(first);
     EXPECT_EQ(fixture.cache->image(app, false, 128), first);
@@ -52,6 +55,7 @@ TEST(IconCacheTokens, OnePreparationOneAnnounceAndAFlushCancels) {
 
     // Emptied while a preparation runs: its completion changes nothing.
     fixture.cache->image(app, false, 256);
+    fixture.settle();
     ASSERT_EQ(preparations.held.size(), 2u);
     fixture.cache->clear();
     preparations.finish(1);
@@ -77,6 +81,8 @@ TEST(IconCacheTokens, KeysAndTiersByPathAndPixels) {
     };
     for (const auto& c : cases) {
         const std::size_t before = preparations.held.size();
+        fixture.cache->image(c.path, false, c.pixels);
+        fixture.settle();
         EXPECT_TRUE(fixture.cache->image(c.path, false, c.pixels)) << c.path;
         EXPECT_TRUE(fixture.cache->holds(c.key)) << c.path;
         EXPECT_EQ(preparations.held.size() - before, c.prepared ? 1u : 0u) << c.path;
@@ -86,9 +92,11 @@ TEST(IconCacheTokens, KeysAndTiersByPathAndPixels) {
 TEST(IconCacheTokens, DefaultPreparerSquaresOnTheQueue) {
     CacheFixture fixture;
     fixture.icons.setColor("text-x-generic", Qt::red);
+    fixture.cache->image("/a/Tool.desktop", false, 300);
+    fixture.settle();
     const Picture loaded = fixture.cache->image("/a/Tool.desktop", false, 300);
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(fixture.announced.empty());
+    EXPECT_TRUE(fixture.announced.empty()) << "announced once prepared";
     fixture.settle();
     const Picture prepared = fixture.cache->image("/a/Tool.desktop", false, 300);
     EXPECT_NE(prepared, loaded);
@@ -97,12 +105,43 @@ TEST(IconCacheTokens, DefaultPreparerSquaresOnTheQueue) {
     EXPECT_EQ(ApplicationArtwork::image(*loaded, 4096).size(), QSize(512, 512));
 }
 
+// Themed pictures are looked up and drawn on the queue, at the size they are shown at;
+// until one comes its cell waits, and a picture that cannot be had ends the wait.
+TEST(IconCacheThemed, DrawnOnTheQueueAtTheShownSizeWhileTheCellWaits) {
+    CacheFixture fixture;
+    const std::string app = "/a/Tool.desktop", missing = "/a/Gone.desktop";
+    fixture.icons.setSource(missing, {"/nowhere/gone.png", {}});
+    EXPECT_FALSE(fixture.cache->image(app, false, 128));
+    EXPECT_FALSE(fixture.cache->trash(false, 128));
+    EXPECT_FALSE(fixture.cache->image(missing, false, 128));
+    EXPECT_FALSE(fixture.cache->symbol("app.fill"));
+    EXPECT_EQ(fixture.icons.themedRenders(), 0) << "nothing is drawn on the main thread";
+    for (const std::string& key : {app, std::string(IconCache::trashKey), missing, std::string("symbol:app.fill")})
+        EXPECT_TRUE(fixture.cache->awaits(key)) << key;
+    fixture.settle();
+    fixture.settle();
+    EXPECT_EQ(fixture.icons.themedRenders(), 3);
+    for (const std::string& key : {app, std::string(IconCache::trashKey), missing, std::string("symbol:app.fill")})
+        EXPECT_FALSE(fixture.cache->awaits(key)) << key;
+    ASSERT_TRUE(fixture.cache->image(app, false, 128));
+    EXPECT_EQ(fixture.cache->image(app, false, 128)->size(), QSize(128, 128));
+    ASSERT_TRUE(fixture.cache->trash(false, 128));
+    EXPECT_EQ(fixture.cache->trash(false, 128)->size(), QSize(128, 128));
+    EXPECT_FALSE(fixture.cache->image(missing, false, 128));
+    EXPECT_EQ(fixture.cache->symbol("app.fill")->size(), QSize(IconCache::symbolSide, IconCache::symbolSide));
+    for (const std::string& key : {app, std::string(IconCache::trashKey), missing})
+        EXPECT_NE(std::find(fixture.announced.begin(), fixture.announced.end(), key), fixture.announced.end()) << key;
+}
+
 TEST(IconCacheLimits, EmptiesBeyondFiveHundredTwelvePictures) {
     CacheFixture fixture([](Picture, int, IconCache::Completion) {});
-    for (int i = 0; i < 512; ++i) fixture.cache->image("/f/" + std::to_string(i) + ".txt", false, 128);
-    fixture.cache->image("/f/512.txt", false, 128);
+    const auto load = [&](int i) {
+        fixture.cache->image("/f/" + std::to_string(i) + ".txt", false, 128);
+        fixture.settle();
+    };
+    for (int i = 0; i <= 512; ++i) load(i);
     EXPECT_EQ(fixture.cache->pictureCount(), 513u);
-    fixture.cache->image("/f/513.txt", false, 128);
+    load(513);
     EXPECT_EQ(fixture.cache->pictureCount(), 1u);
     EXPECT_TRUE(fixture.cache->holds("/f/513.txt"));
 }
@@ -136,6 +175,8 @@ TEST(IconCacheCustomFiles, DecodedOffTheMainThreadAndFailuresRememberedBriefly) 
 TEST(IconCacheFolders, TintsOnlyValidColours) {
     CacheFixture fixture;
     fixture.icons.setColor("text-x-generic", Qt::white);
+    EXPECT_FALSE(fixture.cache->folder("/f/Projects", std::nullopt));
+    fixture.settle();
     const Picture plain = fixture.cache->folder("/f/Projects", std::nullopt);
     const Picture orange = fixture.cache->folder("/f/Projects", "#ff8000");
     ASSERT_TRUE(orange);
@@ -202,6 +243,11 @@ TEST(IconCacheStacks, ComposesTheFirstFourAndRereadsAfterThreeSeconds) {
     fixture.settle();
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(fixture.announced, std::vector<std::string>{"/d"});
+    // Composed again as the entries' pictures come.
+    fixture.settle();
+    const auto stackAnnouncements = [&] { return std::count(fixture.announced.begin(), fixture.announced.end(), "/d"); };
+    const auto composed = stackAnnouncements();
+    EXPECT_EQ(composed, 5);
     const Picture picture = fixture.cache->stack(item);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), QSize(128, 128));
@@ -217,7 +263,7 @@ TEST(IconCacheStacks, ComposesTheFirstFourAndRereadsAfterThreeSeconds) {
     EXPECT_EQ(fixture.cache->stack(item), picture);
     fixture.settle();
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(fixture.announced.size(), 1u);  // the same four entries
+    EXPECT_EQ(stackAnnouncements(), composed);  // the same four entries
 
     // A listing that fails keeps the last good picture.
     listing.reset();
@@ -226,7 +272,7 @@ TEST(IconCacheStacks, ComposesTheFirstFourAndRereadsAfterThreeSeconds) {
     fixture.settle();
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(fixture.cache->stack(item), picture);
-    EXPECT_EQ(fixture.announced.size(), 1u);
+    EXPECT_EQ(stackAnnouncements(), composed);
 }
 
 // The icon lists what the stack's browser lists: its folder only with "contents", else

@@ -1,5 +1,7 @@
 #include "VeskaDock/artwork/ItemArtwork.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Platform/IconProvider.h"
@@ -57,16 +59,19 @@ TEST(ItemArtworkResolution, FirstRuleThatAppliesDecides) {
     EXPECT_FALSE(ItemArtwork::image(own, style, 2, cache, false));
     EXPECT_EQ(ItemArtwork::symbol(own), zavorovu::symbol(ItemKind::app));
 
-    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::app, "/a/Tool.desktop"), style, 2, cache, false));
+    const auto drawn = [&](const zavorovu::DockItem& shown, std::optional<double> scale, bool trashFull = false) {
+        return fixture.drawn([&] { return ItemArtwork::image(shown, style, scale, cache, trashFull); });
+    };
+    EXPECT_TRUE(drawn(item(ItemKind::app, "/a/Tool.desktop"), 2));
     EXPECT_TRUE(cache.holds("appArtwork:128:/a/Tool.desktop"));
-    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::app, "/a/Tool.desktop"), style, std::nullopt, cache, false));
+    EXPECT_TRUE(drawn(item(ItemKind::app, "/a/Tool.desktop"), std::nullopt));
     EXPECT_TRUE(cache.holds("/a/Tool.desktop"));
     EXPECT_FALSE(ItemArtwork::image(item(ItemKind::app), style, 2, cache, false));
     EXPECT_FALSE(ItemArtwork::image(item(ItemKind::link, "https://example.org"), style, 2, cache, false));
-    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::finder), style, 2, cache, false));
+    EXPECT_TRUE(drawn(item(ItemKind::finder), 2));
 
-    const Picture empty = ItemArtwork::image(item(ItemKind::trash), style, 2, cache, false);
-    const Picture full = ItemArtwork::image(item(ItemKind::trash), style, 2, cache, true);
+    const Picture empty = drawn(item(ItemKind::trash), 2);
+    const Picture full = drawn(item(ItemKind::trash), 2, true);
     ASSERT_TRUE(empty && full);
     EXPECT_EQ(full->pixelColor(3, 3), QColor(Qt::black));
     EXPECT_EQ(empty->pixelColor(3, 3), QColor(Qt::gray));
@@ -75,7 +80,7 @@ TEST(ItemArtworkResolution, FirstRuleThatAppliesDecides) {
     download.options["symbol"] = "arrow.down.circle.fill";
     EXPECT_FALSE(ItemArtwork::image(download, style, 2, cache, false));
     download.options["displayAs"] = "folder";
-    EXPECT_TRUE(ItemArtwork::image(download, style, 2, cache, false));
+    EXPECT_TRUE(drawn(download, 2));
 }
 
 TEST(ItemArtworkResolution, StackModeShowsTheFolderUntilItsPictureArrives) {
@@ -85,11 +90,17 @@ TEST(ItemArtworkResolution, StackModeShowsTheFolderUntilItsPictureArrives) {
     zavorovu::DockStyle style;
     auto stack = item(ItemKind::folder, "/d");
     stack.options["displayAs"] = "stack";
+    // The folder's picture and the listing are drawn and read on the queue; the listed
+    // entry's picture after them.
+    EXPECT_FALSE(ItemArtwork::image(stack, style, 2, *fixture.cache, false));
+    fixture.settle();
     const Picture first = ItemArtwork::image(stack, style, 2, *fixture.cache, false);
     ASSERT_TRUE(first);
     EXPECT_EQ(first, fixture.cache->folder("/d", std::nullopt));
+    fixture.announced.clear();
     fixture.settle();
-    EXPECT_EQ(fixture.announced, std::vector<std::string>{*IconCache::artworkKey(stack)});
+    EXPECT_NE(std::find(fixture.announced.begin(), fixture.announced.end(), *IconCache::artworkKey(stack)),
+              fixture.announced.end());
     EXPECT_NE(ItemArtwork::image(stack, style, 2, *fixture.cache, false), first);
 }
 
@@ -101,10 +112,11 @@ TEST(ItemArtworkResolution, TheTrashIsDrawnAtTheSizeItIsShownAt) {
     const auto trash = item(ItemKind::trash);
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full);
-        const Picture shown = ItemArtwork::image(trash, style, 2, *fixture.cache, full);
+        const Picture shown = fixture.drawn([&] { return ItemArtwork::image(trash, style, 2, *fixture.cache, full); });
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->width(), ItemArtwork::applicationPixels(style, 2));
-        const Picture largest = ItemArtwork::image(trash, style, std::nullopt, *fixture.cache, full);
+        const Picture largest =
+            fixture.drawn([&] { return ItemArtwork::image(trash, style, std::nullopt, *fixture.cache, full); });
         ASSERT_TRUE(largest);
         EXPECT_EQ(largest->width(), 512);
         EXPECT_EQ(ItemArtwork::image(trash, style, 2, *fixture.cache, full), shown) << "kept per size";

@@ -80,6 +80,8 @@ TEST(ThemeRenders, FacesFromAFixtureTheme) {
     trash.kind = zavorovu::ItemKind::trash;
     FaceInputs full;
     full.item = trash;
+    ItemArtwork::image(trash, style, 2, cache, CellPainter::trashFull(trash, true));
+    scheduler.runPending();
     full.artwork = ItemArtwork::image(trash, style, 2, cache, CellPainter::trashFull(trash, true));
     ASSERT_TRUE(full.artwork);
     const QImage trashFace = CellPainter::renderFace(full, 2, 12);
@@ -125,8 +127,9 @@ protected:
     QImage face(IconCache& cache, platform::ManualScheduler& scheduler, const zavorovu::DockItem& shown, bool dark,
                 bool trashFull = false) {
         zavorovu::DockStyle style;
-        ItemArtwork::image(shown, style, 2, cache, trashFull);
-        scheduler.runPending();
+        // Drawn on the queue: the theme's picture, else (once that is missing) our own.
+        for (int step = 0; step < 3 && !ItemArtwork::image(shown, style, 2, cache, trashFull); ++step)
+            scheduler.runPending();
         FaceInputs inputs;
         inputs.item = shown;
         inputs.dark = dark;
@@ -199,6 +202,8 @@ TEST_F(ThemeFacesTest, OurOwnPicturesStandInWhenNoThemeHasOne) {
     environment.fallbackFolder.clear();
     platform::x11::FreedesktopIcons bare(environment);
     IconCache plain(bare, scheduler, queue);
+    ItemArtwork::image(item(zavorovu::ItemKind::trash), zavorovu::DockStyle{}, 2, plain, false);
+    scheduler.runPending();
     EXPECT_FALSE(ItemArtwork::image(item(zavorovu::ItemKind::trash), zavorovu::DockStyle{}, 2, plain, false));
 }
 

@@ -144,16 +144,22 @@ TEST(StripVisualPasses, ASymbolIsDrawnAgainAfterAThemeChange) {
         const QImage& image = *StripVisuals::faceImage(*f.cells[0]);
         return image.pixelColor(image.width() / 2, image.height() / 2);
     };
+    // The symbol is drawn on the queue: the face waits for it, empty, then shows it.
+    const auto drawnRun = [&f] {
+        f.pass.run(f.cells, f.context, false);
+        f.cache.settle();
+        return f.pass.run(f.cells, f.context, false);
+    };
     f.cache.icons.setColor("emblem-symbolic-link", Qt::red);
-    ASSERT_TRUE(f.pass.run(f.cells, f.context, false));
+    ASSERT_TRUE(drawnRun());
     EXPECT_EQ(centre(), QColor(Qt::red));
     EXPECT_FALSE(f.pass.run(f.cells, f.context, false));
 
     f.cache.icons.setColor("emblem-symbolic-link", Qt::blue);
     f.cache.cache->clear();
-    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_TRUE(drawnRun());
     EXPECT_EQ(centre(), QColor(Qt::blue));
-    EXPECT_EQ(f.pass.renders(), 2);
+    EXPECT_EQ(f.pass.renders(), 4);
 }
 
 }  // namespace
