@@ -760,6 +760,32 @@ protected:
     bool stopped = false;
 };
 
+// The user's first drag of the settled window's bottom edge: mutter's decoration, which Qt
+// learns only from that drag, refits nothing, and the window keeps the height it was given.
+TEST_F(X11SettingsWindowMutterTest, TheFirstDragOfTheFrameLeavesTheWindowWhereTheUserLeftIt) {
+    ASSERT_TRUE(session.isRunning()) << "dbus-daemon did not start";
+    ASSERT_TRUE(mutter->running()) << "mutter took the screen";
+    writeDataFolder(root(), config());
+    startAndOpenSettings();
+    if (HasFatalFailure()) return;
+    const xcb_window_t window = shellWindow()->window;
+    const QSize before = *serverSize(window);
+    const Rect outer = *frameOnRoot(window);
+    const QPoint edge(int(outer.midX()), int(outer.maxY()) + 3);
+    pointer(edge.x(), edge.y());
+    button(true);
+    pointer(edge.x(), edge.y() + 40);
+    ASSERT_TRUE(eventually("dragged", [&] {
+        return serverSize(window) == QSize(before.width(), before.height() + 40);
+    })) << "mutter resizes the window as the user drags its edge";
+    button(false);
+    ASSERT_TRUE(settledFrame("settled"));
+    const std::optional<QSize> last = serverSize(window);
+    ASSERT_TRUE(last);
+    screenshot("first-drag");
+    EXPECT_EQ(*last, QSize(before.width(), before.height() + 40)) << "the window ends where the user left it";
+}
+
 // The user picks About and drags the window's bottom edge at once, while the window's fit
 // to the shorter page is on its way: the fit stops, and the window keeps the height the
 // user gave it. The application is held stopped while the click and the drag reach it, so

@@ -86,6 +86,9 @@ void QtShellSurface::resized() {
     // window manager has answered yet.
     if (std::find(given_.begin(), given_.end(), now) != given_.end()) return;
     given_.assign(1, now);
+    // The frame asked for before the window was framed gives way to the user's.
+    asked_.reset();
+    sizedByUser_ = true;
     if (resizedByUser) resizedByUser();
 }
 
@@ -127,8 +130,8 @@ void QtShellSurface::setFrame(const Rect& frame) {
     window_->setMinimumSize(0, 0);
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Qt takes the client area; the window manager puts its decoration around it.
-    given_.emplace_back(width, height);
-    if (given_.size() > recentFrames) given_.pop_front();
+    give({width, height});
+    sizedByUser_ = false;
     window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
                          height);
     // Kept until the window is framed, when the decoration read here may prove wrong.
@@ -174,8 +177,17 @@ void QtShellSurface::setContentRange(Size least, Size most) {
         return QSize(int(std::ceil(content.width + more.left + more.right)),
                      int(std::ceil(content.height + more.top + more.bottom)));
     };
-    window_->setMinimumSize(client(least));
-    window_->setMaximumSize(client(most));
+    const QSize low = client(least);
+    const QSize high = client(most);
+    // Qt brings the window into the range at once: that size is ours, no drag of the user's.
+    give(window_->size().expandedTo(low).boundedTo(high.expandedTo(low)));
+    window_->setMinimumSize(low);
+    window_->setMaximumSize(high);
+}
+
+void QtShellSurface::give(const QSize& size) {
+    given_.push_back(size);
+    if (given_.size() > recentFrames) given_.pop_front();
 }
 
 }  // namespace veskadock

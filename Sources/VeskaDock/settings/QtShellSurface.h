@@ -40,6 +40,9 @@ public:
     // Whether the window manager's decoration changed since the last call: the window
     // was framed after it took its size, which then needs fitting again.
     bool decorationChanged();
+    // Whether the user gave the window its size since the last frame set: a refit for a
+    // decoration learnt late gives way to it.
+    bool sizedByUser() const { return sizedByUser_; }
 
     // The window manager was asked to maximize the window (its zoom); the window is not
     // left maximized, the layout decides its frame.
@@ -57,6 +60,7 @@ private:
     void settle();
     void stateChanged();
     void resized();
+    void give(const QSize& size);
 
     QPointer<QWidget> window_;
     const platform::Displays& screens_;
@@ -71,6 +75,7 @@ private:
     static constexpr std::size_t recentFrames = 64;
     std::deque<QSize> given_;
     ShellSizing::Chrome askedWith_;
+    bool sizedByUser_ = false;
     std::unique_ptr<QObject> watch_;
 };
 

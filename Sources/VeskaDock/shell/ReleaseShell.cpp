@@ -171,11 +171,16 @@ void ReleaseShell::install() {
         if (auto self = weak.lock(); self && (*self)->layout_) (*self)->layout_->liveResizeStarted();
     };
     // A window framed after it took its size (and perhaps placed where the window
-    // manager chose) is fitted again with its decoration, where it was meant to be.
+    // manager chose) is fitted again with its decoration, where it was meant to be; a
+    // size the user gave it since stays, only the limits follow the decoration.
     window->framed = [weak] {
         auto self = weak.lock();
         if (!self || !(*self)->surface_ || !(*self)->layout_ || !(*self)->window_->isVisible()) return;
-        if ((*self)->surface_->decorationChanged()) (*self)->placeWindow((*self)->welcoming_);
+        if (!(*self)->surface_->decorationChanged()) return;
+        if ((*self)->surface_->sizedByUser())
+            (*self)->layout_->refresh(std::nullopt, false);
+        else
+            (*self)->placeWindow((*self)->welcoming_);
     };
     pictureQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment_.scheduler, "shell.desktop-pictures");
     settingsEnvironment_ = std::make_unique<SettingsEnvironment>(SettingsEnvironment{
