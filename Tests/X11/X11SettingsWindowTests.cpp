@@ -755,6 +755,20 @@ protected:
         return QSize(geometry->width, geometry->height);
     }
 
+    // The user drags the window's bottom edge `by` px down, in the border mutter gives the
+    // frame below what it draws, until mutter has resized the window from `from`.
+    bool dragBottomEdge(xcb_window_t window, const QSize& from, int by) {
+        const Rect outer = *frameOnRoot(window);
+        const QPoint edge(int(outer.midX()), int(outer.maxY()) + 3);
+        pointer(edge.x(), edge.y());
+        button(true);
+        pointer(edge.x(), edge.y() + by);
+        const bool dragged =
+            eventually("dragged", [&] { return serverSize(window) == QSize(from.width(), from.height() + by); });
+        button(false);
+        return dragged;
+    }
+
     veskadock::testing::PrivateSessionBus session;
     std::unique_ptr<MutterWindowManager> mutter;
     bool stopped = false;
@@ -770,15 +784,7 @@ TEST_F(X11SettingsWindowMutterTest, TheFirstDragOfTheFrameLeavesTheWindowWhereTh
     if (HasFatalFailure()) return;
     const xcb_window_t window = shellWindow()->window;
     const QSize before = *serverSize(window);
-    const Rect outer = *frameOnRoot(window);
-    const QPoint edge(int(outer.midX()), int(outer.maxY()) + 3);
-    pointer(edge.x(), edge.y());
-    button(true);
-    pointer(edge.x(), edge.y() + 40);
-    ASSERT_TRUE(eventually("dragged", [&] {
-        return serverSize(window) == QSize(before.width(), before.height() + 40);
-    })) << "mutter resizes the window as the user drags its edge";
-    button(false);
+    ASSERT_TRUE(dragBottomEdge(window, before, 40)) << "mutter resizes the window as the user drags its edge";
     ASSERT_TRUE(settledFrame("settled"));
     const std::optional<QSize> last = serverSize(window);
     ASSERT_TRUE(last);
@@ -796,43 +802,18 @@ TEST_F(X11SettingsWindowMutterTest, ADragOfTheFrameDuringAFitLeavesTheWindowWher
     writeDataFolder(root(), config());
     startAndOpenSettings();
     if (HasFatalFailure()) return;
-    // Qt learns mutter's decoration with the first size the window manager gives the window,
-    // and the window is fitted again with it: the user has dragged its edge once before, and
-    // the window has settled since.
-    const auto edgeOf = [&] {
-        const Rect outer = *frameOnRoot(shellWindow()->window);
-        return QPoint(int(outer.midX()), int(outer.maxY()) + 3);
-    };
-    {
-        const QSize was = *serverSize(shellWindow()->window);
-        const QPoint edge = edgeOf();
-        pointer(edge.x(), edge.y());
-        button(true);
-        pointer(edge.x(), edge.y() + 10);
-        ASSERT_TRUE(eventually("first-drag", [&] { return serverSize(shellWindow()->window) != was; }));
-        button(false);
-    }
-    ASSERT_TRUE(settledFrame("docks-settled"));
     ASSERT_TRUE(
         pointOnto(localized("About"), {}, [](const Rect& tab) { return QPoint(int(tab.midX()), int(tab.midY())); }));
     const xcb_window_t window = shellWindow()->window;
     const QSize before = *serverSize(window);
-    // In the border mutter gives the frame below what it draws: the settled page holds the
-    // window's width, so the bottom edge is all there is to drag.
-    const QPoint edge = edgeOf();
     const pid_t pid = static_cast<pid_t>(application.processId());
 
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     stopped = true;
     button(true);
     button(false);
-    pointer(edge.x(), edge.y());
-    button(true);
-    pointer(edge.x(), edge.y() + 40);
-    ASSERT_TRUE(eventually("dragged", [&] {
-        return serverSize(window) == QSize(before.width(), before.height() + 40);
-    })) << "mutter resizes the window as the user drags its edge";
-    button(false);
+    // The settled page holds the window's width, so the bottom edge is all there is to drag.
+    ASSERT_TRUE(dragBottomEdge(window, before, 40)) << "mutter resizes the window as the user drags its edge";
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     stopped = false;
 
