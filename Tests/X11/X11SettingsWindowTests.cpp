@@ -790,6 +790,20 @@ TEST_F(X11SettingsWindowMutterTest, TheFirstDragOfTheFrameLeavesTheWindowWhereTh
     ASSERT_TRUE(last);
     screenshot("first-drag");
     EXPECT_EQ(*last, QSize(before.width(), before.height() + 40)) << "the window ends where the user left it";
+
+    // A pane's own fit still holds after the user's size.
+    ASSERT_TRUE(
+        pointOnto(localized("About"), {}, [](const Rect& tab) { return QPoint(int(tab.midX()), int(tab.midY())); }));
+    button(true);
+    button(false);
+    ASSERT_TRUE(eventually("about-pane", [&] {
+        return accessibility.controlFrame(application.processId(), localized("Relaunch Wharfline"), "push button")
+            .has_value();
+    })) << "the click chose About";
+    ASSERT_TRUE(settledFrame("about-settled"));
+    const std::optional<QSize> about = serverSize(window);
+    ASSERT_TRUE(about);
+    EXPECT_LT(about->height(), before.height()) << "the window fits the shorter page";
 }
 
 // The user picks About and drags the window's bottom edge at once, while the window's fit
