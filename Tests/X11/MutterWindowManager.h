@@ -67,7 +67,7 @@ private:
     // under the fixture's X server can bring the server down when mutter ends.
     static void keepTheFixturesDisplays(const std::string& configFolder) {
         if (configFolder.empty()) return;
-        const auto spec = [](const std::string& connector) {
+        const auto namedMonitor = [](const std::string& connector) {
             return "<monitorspec><connector>" + connector +
                    "</connector><vendor>unknown</vendor><product>unknown</product><serial>unknown</serial>"
                    "</monitorspec>";
@@ -75,14 +75,14 @@ private:
         const auto monitor = [&](int x, const char* connector, int width, int height, const char* rate, bool primary) {
             std::ostringstream text;
             text << "<logicalmonitor><x>" << x << "</x><y>0</y><scale>1</scale>"
-                 << (primary ? "<primary>yes</primary>" : "") << "<monitor>" << spec(connector) << "<mode><width>"
+                 << (primary ? "<primary>yes</primary>" : "") << "<monitor>" << namedMonitor(connector) << "<mode><width>"
                  << width << "</width><height>" << height << "</height><rate>" << rate
                  << "</rate></mode></monitor></logicalmonitor>";
             return text.str();
         };
         std::string off;
         for (const std::string& connector : connectedOutputs())
-            if (connector != "DUMMY0" && connector != "DUMMY1") off += "<disabled>" + spec(connector) + "</disabled>";
+            if (connector != "DUMMY0" && connector != "DUMMY1") off += "<disabled>" + namedMonitor(connector) + "</disabled>";
         std::ofstream(configFolder + "/monitors.xml")
             << "<monitors version=\"2\"><configuration>" << monitor(0, "DUMMY0", 1920, 1080, "59.933878", true)
             << monitor(1920, "DUMMY1", 1280, 800, "59.909545", false) << off << "</configuration></monitors>\n";
