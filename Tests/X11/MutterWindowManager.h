@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -60,22 +61,44 @@ public:
 
 private:
     // mutter gives each display the mode it prefers unless its settings name one: they name
-    // the fixture's two, whose rates are those of the fixture's modelines. A mode changed
+    // the fixture's two, whose rates are those of the fixture's modelines, and every other
+    // output the server has connected (one a test once switched on stays so) as off. A
+    // configuration that leaves a connected output out is not taken, and a mode changed
     // under the fixture's X server can bring the server down when mutter ends.
     static void keepTheFixturesDisplays(const std::string& configFolder) {
         if (configFolder.empty()) return;
-        const auto monitor = [](int x, const char* connector, int width, int height, const char* rate, bool primary) {
+        const auto namedMonitor = [](const std::string& connector) {
+            return "<monitorspec><connector>" + connector +
+                   "</connector><vendor>unknown</vendor><product>unknown</product><serial>unknown</serial>"
+                   "</monitorspec>";
+        };
+        const auto monitor = [&](int x, const char* connector, int width, int height, const char* rate, bool primary) {
             std::ostringstream text;
             text << "<logicalmonitor><x>" << x << "</x><y>0</y><scale>1</scale>"
-                 << (primary ? "<primary>yes</primary>" : "") << "<monitor><monitorspec><connector>" << connector
-                 << "</connector><vendor>unknown</vendor><product>unknown</product><serial>unknown</serial>"
-                 << "</monitorspec><mode><width>" << width << "</width><height>" << height << "</height><rate>" << rate
+                 << (primary ? "<primary>yes</primary>" : "") << "<monitor>" << namedMonitor(connector) << "<mode><width>"
+                 << width << "</width><height>" << height << "</height><rate>" << rate
                  << "</rate></mode></monitor></logicalmonitor>";
             return text.str();
         };
+        std::string off;
+        for (const std::string& connector : connectedOutputs())
+            if (connector != "DUMMY0" && connector != "DUMMY1") off += "<disabled>" + namedMonitor(connector) + "</disabled>";
         std::ofstream(configFolder + "/monitors.xml")
             << "<monitors version=\"2\"><configuration>" << monitor(0, "DUMMY0", 1920, 1080, "59.933878", true)
-            << monitor(1920, "DUMMY1", 1280, 800, "59.909545", false) << "</configuration></monitors>\n";
+            << monitor(1920, "DUMMY1", 1280, 800, "59.909545", false) << off << "</configuration></monitors>\n";
+    }
+
+    // The outputs the fixture's X server calls connected, on or off.
+    static std::vector<std::string> connectedOutputs() {
+        QProcess xrandr;
+        xrandr.start("xrandr", {"--query"});
+        std::vector<std::string> connected;
+        if (!xrandr.waitForFinished(20000)) return connected;
+        for (const QByteArray& line : xrandr.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() >= 2 && words[1] == "connected") connected.push_back(words[0].toStdString());
+        }
+        return connected;
     }
 
     bool composited() {
