@@ -129,7 +129,10 @@ void QtShellSurface::setFrame(const Rect& frame) {
     // The range of the last fit would hold a new frame back.
     window_->setMinimumSize(0, 0);
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Qt takes the client area; the window manager puts its decoration around it.
+    // Qt takes the client area; the window manager puts its decoration around it. The
+    // size the window has till then is ours too: the window manager's answer to it (the
+    // one it frames the window with) may come after this frame was set.
+    give(window_->size());
     give({width, height});
     sizedByUser_ = false;
     window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
