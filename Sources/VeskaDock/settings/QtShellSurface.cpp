@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QWindow>
 
 #include "Platform/QtCoordinates.h"
 
@@ -56,17 +57,28 @@ QtShellSurface::~QtShellSurface() {
     if (window_) window_->removeEventFilter(watch_.get());
 }
 
-bool QtShellSurface::framedNow() const {
-    return window_ && window_->isVisible() && window_->frameGeometry() != window_->geometry();
+QMargins QtShellSurface::margins() const {
+    if (!window_ || !window_->isVisible()) return {};
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    if (outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    // Qt brings the widget's frame up to date only when the window moves or changes size,
+    // and a window manager that frames the window where it stands (mutter) does neither
+    // until the user drags the frame. The platform window reads the decoration from the
+    // window server again after every configure notification.
+    const QWindow* handle = window_->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
+
+bool QtShellSurface::framedNow() const { return !margins().isNull(); }
 
 ShellSizing::Chrome QtShellSurface::decoration() const {
     // Until the window manager frames a shown window, Qt reports no decoration at all.
-    if (!framedNow()) return known_;
-    const QRect outer = window_->frameGeometry();
-    const QRect inner = window_->geometry();
-    known_ = {double(inner.top() - outer.top()), double(outer.bottom() - inner.bottom()),
-              double(inner.left() - outer.left()), double(outer.right() - inner.right())};
+    const QMargins around = margins();
+    if (around.isNull()) return known_;
+    known_ = {double(around.top()), double(around.bottom()), double(around.left()), double(around.right())};
     return known_;
 }
 

@@ -54,6 +54,7 @@ private:
     // The decoration the window manager puts around the window; while it is hidden or not
     // framed yet, the one it had when it was last framed.
     ShellSizing::Chrome decoration() const;
+    QMargins margins() const;
     bool framedNow() const;
     // The window manager framed the window: a frame set with another decoration than the
     // one it got is set again, so the whole window is the frame asked for.

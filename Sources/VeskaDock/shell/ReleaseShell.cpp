@@ -131,6 +131,9 @@ void ReleaseShell::install() {
                                                              : environment_.displayName));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The fit counts the menu bar, the page and the message as the window's whole height:
+    // a gap between them would make the layout's least height taller than the fit's frame.
+    layout->setSpacing(0);
     // The menu's Undo and Redo are the window's Ctrl+Z and Ctrl+Shift+Z: nothing else in
     // the window binds them. A row of the layout, not the layout's menu bar, whose height
     // for the width held the window's frame back from a zoom.
