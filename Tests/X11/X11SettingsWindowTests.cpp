@@ -774,8 +774,10 @@ protected:
     bool stopped = false;
 };
 
-// The user's first drag of the settled window's bottom edge: mutter's decoration, which Qt
-// learns only from that drag, refits nothing, and the window keeps the height it was given.
+// mutter frames the window where it stands, which tells Qt's widget nothing of the
+// decoration until the frame is dragged: the window is fitted with the decoration before
+// the user's first drag of its bottom edge, the drag refits nothing, and the window keeps
+// the height it was given.
 TEST_F(X11SettingsWindowMutterTest, TheFirstDragOfTheFrameLeavesTheWindowWhereTheUserLeftIt) {
     ASSERT_TRUE(session.isRunning()) << "dbus-daemon did not start";
     ASSERT_TRUE(mutter->running()) << "mutter took the screen";
@@ -783,6 +785,9 @@ TEST_F(X11SettingsWindowMutterTest, TheFirstDragOfTheFrameLeavesTheWindowWhereTh
     startAndOpenSettings();
     if (HasFatalFailure()) return;
     const xcb_window_t window = shellWindow()->window;
+    const std::optional<Rect> fitted = frameOnRoot(window);
+    ASSERT_TRUE(fitted);
+    EXPECT_LE(fitted->h, 640 + 0.5) << "with mutter's decoration the window is at most 640 pt tall";
     const QSize before = *serverSize(window);
     ASSERT_TRUE(dragBottomEdge(window, before, 40)) << "mutter resizes the window as the user drags its edge";
     ASSERT_TRUE(settledFrame("settled"));

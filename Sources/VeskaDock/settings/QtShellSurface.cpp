@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "Platform/QtCoordinates.h"
+#include "Platform/linux/QtFrameExtentsWatch.h"
 
 namespace veskadock {
 
@@ -49,7 +50,9 @@ QtShellSurface::QtShellSurface(QWidget& window, const platform::Displays& screen
       screens_(screens),
       displays_(std::move(displays)),
       inner_(std::move(inner)),
-      watch_(std::make_unique<FrameWatch>([this] { settle(); }, [this] { stateChanged(); }, [this] { resized(); })) {
+      watch_(std::make_unique<FrameWatch>([this] { settle(); }, [this] { stateChanged(); }, [this] { resized(); })),
+      extents_(std::make_unique<platform::x11::FrameExtentsWatch>(
+          [this]() -> std::uintptr_t { return window_ ? window_->internalWinId() : 0; }, [this] { extentsChanged(); })) {
     window.installEventFilter(watch_.get());
 }
 
@@ -102,6 +105,13 @@ void QtShellSurface::resized() {
     asked_.reset();
     sizedByUser_ = true;
     if (resizedByUser) resizedByUser();
+}
+
+void QtShellSurface::extentsChanged() {
+    // A move or a resize brings the widget's frame, and its own notice, with it.
+    if (!window_ || !window_->isVisible() || window_->frameGeometry() != window_->geometry()) return;
+    settle();
+    if (decorationNamed) decorationNamed();
 }
 
 void QtShellSurface::settle() {

@@ -15,6 +15,9 @@
 
 namespace platform {
 class Displays;
+namespace x11 {
+class FrameExtentsWatch;
+}
 }
 
 namespace veskadock {
@@ -49,6 +52,9 @@ public:
     std::function<void()> zoomAsked;
     // The window took a size it was not given: the user drags its frame.
     std::function<void()> resizedByUser;
+    // The window manager named the window's decoration while Qt's widget frame did not
+    // follow (the window was framed where it stands): the window may need fitting again.
+    std::function<void()> decorationNamed;
 
 private:
     // The decoration the window manager puts around the window; while it is hidden or not
@@ -62,6 +68,7 @@ private:
     void stateChanged();
     void resized();
     void give(const QSize& size);
+    void extentsChanged();
 
     QPointer<QWidget> window_;
     const platform::Displays& screens_;
@@ -78,6 +85,7 @@ private:
     ShellSizing::Chrome askedWith_;
     bool sizedByUser_ = false;
     std::unique_ptr<QObject> watch_;
+    std::unique_ptr<platform::x11::FrameExtentsWatch> extents_;
 };
 
 }  // namespace veskadock

@@ -185,6 +185,7 @@ void ReleaseShell::install() {
         else
             (*self)->placeWindow((*self)->welcoming_);
     };
+    surface_->decorationNamed = window->framed;
     pictureQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment_.scheduler, "shell.desktop-pictures");
     settingsEnvironment_ = std::make_unique<SettingsEnvironment>(SettingsEnvironment{
         environment_.scheduler,
