@@ -755,10 +755,30 @@ protected:
         return QSize(geometry->width, geometry->height);
     }
 
+    // The window's frame on the root, decoration included, read from the X server now: the
+    // desktop's record of it follows the server's events only as the test reads them.
+    std::optional<Rect> serverFrame(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+        auto at = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+        auto extents = connection.property(window, connection.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        const std::vector<std::uint32_t> around =
+            extents ? XcbConnection::values32(extents.get()) : std::vector<std::uint32_t>{};
+        if (!geometry || !at || around.size() != 4) return std::nullopt;
+        // _NET_FRAME_EXTENTS: left, right, top, bottom.
+        const zavorovu::Point origin =
+            connection.rootPoint({double(at->dst_x) - around[0], double(at->dst_y) - around[2]});
+        return Rect{origin.x, origin.y, double(geometry->width + around[0] + around[1]),
+                    double(geometry->height + around[2] + around[3])};
+    }
+
     // The user drags the window's bottom edge `by` px down, in the border mutter gives the
     // frame below what it draws, until mutter has resized the window from `from`.
     bool dragBottomEdge(xcb_window_t window, const QSize& from, int by) {
-        const Rect outer = *frameOnRoot(window);
+        const std::optional<Rect> frame = serverFrame(window);
+        if (!frame) return false;
+        const Rect outer = *frame;
         const QPoint edge(int(outer.midX()), int(outer.maxY()) + 3);
         pointer(edge.x(), edge.y());
         button(true);

@@ -52,7 +52,8 @@ QtShellSurface::QtShellSurface(QWidget& window, const platform::Displays& screen
       inner_(std::move(inner)),
       watch_(std::make_unique<FrameWatch>([this] { settle(); }, [this] { stateChanged(); }, [this] { resized(); })),
       extents_(std::make_unique<platform::x11::FrameExtentsWatch>(
-          [this]() -> std::uintptr_t { return window_ ? window_->internalWinId() : 0; }, [this] { extentsChanged(); })) {
+          [this]() -> std::uintptr_t { return window_ ? window_->internalWinId() : 0; },
+          [this] { extentsChanged(); })) {
     window.installEventFilter(watch_.get());
 }
 

@@ -18,7 +18,7 @@ class Displays;
 namespace x11 {
 class FrameExtentsWatch;
 }
-}
+}  // namespace platform
 
 namespace veskadock {
 
