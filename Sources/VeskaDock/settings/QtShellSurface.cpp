@@ -212,6 +212,8 @@ void QtShellSurface::setContentRange(Size least, Size most) {
 }
 
 void QtShellSurface::give(const QSize& size) {
+    // Each frame of a fit starts from the size the one before gave.
+    if (!given_.empty() && given_.back() == size) return;
     given_.push_back(size);
     if (given_.size() > recentFrames) given_.pop_front();
 }
