@@ -166,42 +166,60 @@ Picture IconCache::loadAsync(const std::string& key, const std::string& announce
     pendingFiles_.insert(key);
     awaitedKeys_.insert(announceKey);
     std::weak_ptr<Life> life = life_;
+    began();
     queue_.async(std::move(draw), [this, life, key, announceKey, artworkPixels](QImage image) {
         if (life.expired()) return;
-        pendingFiles_.erase(key);
-        if (const auto awaited = awaitedKeys_.find(announceKey); awaited != awaitedKeys_.end())
-            awaitedKeys_.erase(awaited);
-        if (image.isNull()) {
-            failedFiles_[key] = scheduler_.uptime();
-            // The cell waited for a picture: it draws its stand-in now.
-            announce(announceKey);
-            return;
-        }
-        auto picture = std::make_shared<const QImage>(std::move(image));
-        store(key, picture);
-        restack(announceKey);
-        if (artworkPixels)
-            prepare(key, announceKey, picture, *artworkPixels);
-        else
-            announce(announceKey);
+        arrived(key, announceKey, artworkPixels, std::move(image));
+        ended();
     });
     return nullptr;
+}
+
+void IconCache::arrived(const std::string& key, const std::string& announceKey, std::optional<int> artworkPixels,
+                        QImage image) {
+    pendingFiles_.erase(key);
+    if (const auto awaited = awaitedKeys_.find(announceKey); awaited != awaitedKeys_.end())
+        awaitedKeys_.erase(awaited);
+    if (image.isNull()) {
+        failedFiles_[key] = scheduler_.uptime();
+        // The cell waited for a picture: it draws its stand-in now.
+        announce(announceKey);
+        return;
+    }
+    auto picture = std::make_shared<const QImage>(std::move(image));
+    store(key, picture);
+    restack(announceKey);
+    if (artworkPixels)
+        prepare(key, announceKey, picture, *artworkPixels);
+    else
+        announce(announceKey);
+}
+
+void IconCache::ended() {
+    if (--inFlight_ == 0 && drained_) drained_();
 }
 
 void IconCache::prepare(const std::string& key, const std::string& announceKey, Picture loaded, int pixels) {
     const std::uint64_t token = ++nextToken_;
     pendingArtwork_[key] = token;
     std::weak_ptr<Life> life = life_;
-    preparer_(loaded, pixels, [this, life, key, token, loaded, announceKey](Picture prepared) {
+    began();
+    preparer_(loaded, pixels, [this, life, key, token, loaded, announceKey](Picture picture) {
         if (life.expired()) return;
-        const auto pending = pendingArtwork_.find(key);
-        if (pending == pendingArtwork_.end() || pending->second != token) return;
-        pendingArtwork_.erase(pending);
-        const auto stored = images_.find(key);
-        if (stored == images_.end() || stored->second != loaded || !prepared || prepared->isNull()) return;
-        stored->second = std::move(prepared);
-        announce(announceKey);
+        prepared(key, announceKey, token, loaded, std::move(picture));
+        ended();
     });
+}
+
+void IconCache::prepared(const std::string& key, const std::string& announceKey, std::uint64_t token,
+                         const Picture& loaded, Picture picture) {
+    const auto pending = pendingArtwork_.find(key);
+    if (pending == pendingArtwork_.end() || pending->second != token) return;
+    pendingArtwork_.erase(pending);
+    const auto stored = images_.find(key);
+    if (stored == images_.end() || stored->second != loaded || !picture || picture->isNull()) return;
+    stored->second = std::move(picture);
+    announce(announceKey);
 }
 
 Picture IconCache::image(const std::string& path, bool custom, int artworkPixels) {
@@ -300,27 +318,33 @@ void IconCache::refreshStack(const StackRequest& request, std::optional<std::str
     pendingStacks_.insert(request);
     std::weak_ptr<Life> life = life_;
     Lister lister = lister_;
+    began();
     queue_.async([lister, request] { return lister ? lister(request) : std::optional<std::vector<std::string>>(); },
-                 [this, life, request, key](std::optional<std::vector<std::string>> listed) {
+                 [this, life, request, key](std::optional<std::vector<std::string>> paths) {
                      if (life.expired()) return;
-                     pendingStacks_.erase(request);
-                     const auto old = stackArtwork_.find(request);
-                     if (!listed) {
-                         // A failed listing keeps the last good picture; it is read again later.
-                         if (old != stackArtwork_.end()) {
-                             old->second.readAt = scheduler_.uptime();
-                             return;
-                         }
-                         listed.emplace();
-                     }
-                     std::vector<std::string> paths(listed->begin(),
-                                                    listed->begin() + std::min<std::size_t>(4, listed->size()));
-                     const bool same = old != stackArtwork_.end() && old->second.entries == paths;
-                     if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
-                     Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
-                     stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime(), key};
-                     if (!same && key) announce(*key);
+                     listed(request, key, std::move(paths));
+                     ended();
                  });
+}
+
+void IconCache::listed(const StackRequest& request, const std::optional<std::string>& key,
+                       std::optional<std::vector<std::string>> listed) {
+    pendingStacks_.erase(request);
+    const auto old = stackArtwork_.find(request);
+    if (!listed) {
+        // A failed listing keeps the last good picture; it is read again later.
+        if (old != stackArtwork_.end()) {
+            old->second.readAt = scheduler_.uptime();
+            return;
+        }
+        listed.emplace();
+    }
+    std::vector<std::string> paths(listed->begin(), listed->begin() + std::min<std::size_t>(4, listed->size()));
+    const bool same = old != stackArtwork_.end() && old->second.entries == paths;
+    if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
+    Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
+    stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime(), key};
+    if (!same && key) announce(*key);
 }
 
 void IconCache::restack(const std::string& entry) {

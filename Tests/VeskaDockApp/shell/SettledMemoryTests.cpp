@@ -1,0 +1,75 @@
+#include "VeskaDock/shell/SettledMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+// The pictures' cache as the composition wires it: the memory goes back once, a moment
+// after the last picture of a burst came, and not while any is still being drawn.
+struct SettledPictures : ::testing::Test {
+    SettledPictures() {
+        fixture.cache->whenDrained([this] { settled.burstEnded(); });
+    }
+
+    testing_artwork::CacheFixture fixture;
+    std::vector<double> returned;
+    SettledMemory settled{fixture.scheduler, [this] { returned.push_back(fixture.scheduler.uptime()); }};
+};
+
+TEST_F(SettledPictures, TheMemoryGoesBackOnceAfterTheLastPictureOfABurst) {
+    const std::string app = "/apps/editor.desktop", other = "/apps/viewer.desktop";
+    EXPECT_FALSE(fixture.cache->image(app, false, 128));
+    EXPECT_FALSE(fixture.cache->trash(false, 128));
+    EXPECT_FALSE(fixture.cache->symbol("app.fill"));
+    fixture.scheduler.advance(10);
+    EXPECT_TRUE(returned.empty()) << "nothing came yet";
+
+    // The application's picture is still being squared on the queue.
+    fixture.settle();
+    ASSERT_TRUE(fixture.cache->trash(false, 128));
+    fixture.scheduler.advance(10);
+    EXPECT_TRUE(returned.empty()) << "a picture is still on its way";
+
+    fixture.settle();
+    const double drained = fixture.scheduler.uptime();
+    fixture.scheduler.advance(SettledMemory::settleTime / 2);
+    EXPECT_TRUE(returned.empty()) << "the faces of the last pictures are drawn first";
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned, std::vector<double>{drained + SettledMemory::settleTime});
+
+    // Pictures already held ask nothing of the queue: no burst.
+    EXPECT_TRUE(fixture.cache->image(app, false, 128));
+    fixture.settle();
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned.size(), 1u);
+
+    // A later burst gives back once more; a second end within the moment puts it off.
+    fixture.cache->image(other, false, 128);
+    fixture.settle();
+    fixture.settle();
+    fixture.scheduler.advance(SettledMemory::settleTime / 2);
+    fixture.cache->image(other, false, 256);
+    fixture.settle();
+    fixture.settle();
+    const double later = fixture.scheduler.uptime();
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned, (std::vector<double>{drained + SettledMemory::settleTime, later + SettledMemory::settleTime}));
+}
+
+// A picture that cannot be had ends its burst as well as one that comes.
+TEST_F(SettledPictures, AFailedPictureEndsTheBurst) {
+    fixture.icons.setSource("/apps/gone.desktop", {"/nowhere/gone.png", {}});
+    EXPECT_FALSE(fixture.cache->image("/apps/gone.desktop", false, 128));
+    fixture.settle();
+    EXPECT_FALSE(fixture.cache->image("/apps/gone.desktop", false, 128));
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned.size(), 1u);
+}
+
+}  // namespace
+}  // namespace veskadock
