@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/ImagePainting.h"
 #include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
@@ -362,15 +363,15 @@ Picture IconCache::imageStack(const std::vector<std::string>& paths) {
     if (pictures.empty()) return nullptr;
     QImage composed(128, 128, QImage::Format_ARGB32_Premultiplied);
     composed.fill(Qt::transparent);
-    QPainter painter(&composed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = int(pictures.size()) - 1; i >= 0; --i) {
-        const double side = 100 - 6 * i;
-        const double x = 12 + 6 * i, yUp = 8 + 9 * i;
-        // The offsets rise from the bottom edge; images grow downward.
-        painter.drawImage(QRectF(x, 128 - yUp - side, side, side), *pictures[std::size_t(i)]);
-    }
-    painter.end();
+    platform::paintKept(composed, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = int(pictures.size()) - 1; i >= 0; --i) {
+            const double side = 100 - 6 * i;
+            const double x = 12 + 6 * i, yUp = 8 + 9 * i;
+            // The offsets rise from the bottom edge; images grow downward.
+            painter.drawImage(QRectF(x, 128 - yUp - side, side, side), *pictures[std::size_t(i)]);
+        }
+    });
     return std::make_shared<const QImage>(std::move(composed));
 }
 
@@ -393,13 +394,12 @@ QImage IconCache::normalizeLink(const QImage& input) {
     if (input.isNull() || input.width() <= 0 || input.height() <= 0) return input;
     QImage canvas(linkSide, linkSide, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
+    platform::paintKept(canvas, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const double s = std::min(double(linkSide) / input.width(), double(linkSide) / input.height());
         const double w = s * input.width(), h = s * input.height();
         painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), input);
-    }
+    });
     int top = linkSide, bottom = -1, left = linkSide, right = -1;
     for (int y = 0; y < linkSide; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
@@ -413,12 +413,12 @@ QImage IconCache::normalizeLink(const QImage& input) {
     const QImage crop = canvas.copy(left, top, right - left + 1, bottom - top + 1);
     if (crop.isNull()) return input;
     canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double l = std::min(linkSide * 0.82 / std::max(crop.width(), crop.height()), 1.0);
-    const double w = l * crop.width(), h = l * crop.height();
-    painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), crop);
-    painter.end();
+    platform::paintKept(canvas, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double l = std::min(linkSide * 0.82 / std::max(crop.width(), crop.height()), 1.0);
+        const double w = l * crop.width(), h = l * crop.height();
+        painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), crop);
+    });
     return canvas;
 }
 
