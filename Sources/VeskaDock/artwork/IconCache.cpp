@@ -43,6 +43,14 @@ QImage monochrome(const QImage& base, unsigned value) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Whether `key` is `prefix`, a number and `suffix`.
+bool sizedKey(std::string_view key, std::string_view prefix, std::string_view suffix) {
+    if (key.size() <= prefix.size() + suffix.size() || !key.starts_with(prefix) || !key.ends_with(suffix))
+        return false;
+    const std::string_view number = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 namespace StackRules {
@@ -234,11 +242,24 @@ Picture IconCache::image(const std::string& path, bool custom, int artworkPixels
         application && artworkPixels <= 511 ? "appArtwork:" + std::to_string(artworkPixels) + ":" + path : path;
     if (auto found = images_.find(key); found != images_.end()) return found->second;
     const platform::IconSource source = icons_.sourceForFile(path);
-    if (!source.file.empty())
-        return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+    if (!source.file.empty()) {
+        loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+        return application ? heldAtAnotherSize("appArtwork:", ":" + path, path) : nullptr;
+    }
     if (!application) return loadThemed(key, source, 256, std::nullopt, path);
-    return loadThemed(key, source, ApplicationArtwork::side(artworkPixels), platform::FallbackPicture::application,
-                      path, artworkPixels);
+    loadThemed(key, source, ApplicationArtwork::side(artworkPixels), platform::FallbackPicture::application, path,
+               artworkPixels);
+    return heldAtAnotherSize("appArtwork:", ":" + path, path);
+}
+
+Picture IconCache::heldAtAnotherSize(std::string_view prefix, std::string_view suffix,
+                                     const std::string& whole) const {
+    // While a picture is drawn at a new size (the icons grew, or magnify more), the one
+    // held at another size stands in, so that its cell does not show empty meanwhile.
+    if (const auto found = images_.find(whole); found != images_.end()) return found->second;
+    for (const auto& [key, picture] : images_)
+        if (sizedKey(key, prefix, suffix)) return picture;
+    return nullptr;
 }
 
 Picture IconCache::fileManager(int artworkPixels) {
@@ -247,16 +268,21 @@ Picture IconCache::fileManager(int artworkPixels) {
     if (auto found = images_.find(key); found != images_.end()) return found->second;
     const platform::IconSource source = icons_.fileManager();
     const int side = ApplicationArtwork::side(artworkPixels);
-    if (!source.file.empty()) return loadFile(key, source.file, side, fileManagerKey);
-    return loadThemed(key, source, side, platform::FallbackPicture::fileManager, fileManagerKey, artworkPixels);
+    if (!source.file.empty())
+        loadFile(key, source.file, side, fileManagerKey);
+    else
+        loadThemed(key, source, side, platform::FallbackPicture::fileManager, fileManagerKey, artworkPixels);
+    return heldAtAnotherSize("appArtwork:", std::string(":") + fileManagerKey, fileManagerKey);
 }
 
 Picture IconCache::trash(bool full, int pixels) {
     const int side = ApplicationArtwork::side(pixels);
-    const std::string key = std::string(full ? "trash:full:" : "trash:empty:") + std::to_string(side);
+    const char* prefix = full ? "trash:full:" : "trash:empty:";
+    const std::string key = prefix + std::to_string(side);
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    return loadThemed(key, icons_.trash(full), side,
-                      full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash, trashKey);
+    loadThemed(key, icons_.trash(full), side,
+               full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash, trashKey);
+    return heldAtAnotherSize(prefix, "", key);
 }
 
 Picture IconCache::symbol(const std::string& symbol) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -133,6 +134,9 @@ private:
     Picture loadAsync(const std::string& key, const std::string& announce, std::function<QImage()> draw,
                       std::optional<int> artworkPixels = std::nullopt);
     void store(const std::string& key, Picture picture);
+    // A picture held under `whole`, or under `prefix`, a number of pixels and `suffix`:
+    // the same picture at another size.
+    Picture heldAtAnotherSize(std::string_view prefix, std::string_view suffix, const std::string& whole) const;
     void arrived(const std::string& key, const std::string& announce, std::optional<int> artworkPixels, QImage image);
     void prepared(const std::string& key, const std::string& announce, std::uint64_t token, const Picture& loaded,
                   Picture prepared);
