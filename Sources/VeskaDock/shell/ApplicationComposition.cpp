@@ -92,7 +92,9 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                     if (!icons) return nullptr;
                     return icons(background);
                 },
-                switcherCoachAnchor_},
+                switcherCoachAnchor_,
+                // What an opening took (cards, titles, pictures) goes back once it has closed.
+                [this] { settledMemory_->burstEnded(); }},
             store, runtime, *actions);
     };
     services_.stopSwitcher = [this] {

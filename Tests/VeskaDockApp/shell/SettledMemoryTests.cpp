@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+#include "VeskaDockApp/switcher/SwitcherControllerTestSupport.h"
 
 namespace veskadock {
 namespace {
@@ -69,6 +70,44 @@ TEST_F(SettledPictures, AFailedPictureEndsTheBurst) {
     EXPECT_FALSE(fixture.cache->image("/apps/gone.desktop", false, 128));
     fixture.scheduler.advance(60);
     EXPECT_EQ(returned.size(), 1u);
+}
+
+// The switcher as the composition wires it.
+class SettledSwitcher : public SwitcherControllerTest {
+protected:
+    SettledSwitcher() {
+        closed = [this] {
+            closedAt.push_back(scheduler.uptime());
+            settled.burstEnded();
+        };
+    }
+    // The controller goes first: it may close as it goes.
+    ~SettledSwitcher() override { controller.reset(); }
+
+    std::vector<double> closedAt, returned;
+    SettledMemory settled{scheduler, [this] { returned.push_back(scheduler.uptime()); }};
+};
+
+// What an opening took goes back to the system once, a moment after each close, and never
+// while the switcher is open.
+TEST_F(SettledSwitcher, TheMemoryOfAnOpeningGoesBackAfterItCloses) {
+    make();
+    controller->apply("option");
+    std::vector<double> expected;
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        holdTrigger();
+        desktop.hotKeys().press(triggerKey());
+        ASSERT_TRUE(controller->isOpen());
+        scheduler.advance(10);
+        EXPECT_EQ(returned, expected) << "nothing while open";
+        releaseTrigger();
+        ASSERT_FALSE(controller->isOpen());
+        ASSERT_EQ(closedAt.size(), std::size_t(opening + 1));
+        expected.push_back(closedAt.back() + SettledMemory::settleTime);
+        scheduler.advance(30);
+        EXPECT_EQ(returned, expected);
+    }
 }
 
 }  // namespace
