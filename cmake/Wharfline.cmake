@@ -29,3 +29,28 @@ function(wharfline_automoc target)
   endif()
   file(CONFIGURE OUTPUT ${stamp} CONTENT "${listing}\n")
 endfunction()
+
+# A start runs a few hundred functions spread over the whole of the executable's code, and
+# the kernel maps 64 kB around every page fault, so nearly all of the code became resident.
+# With a section for every function, the executable's link puts those a start runs side
+# by side, in the order scripts/startup-order recorded; a function missing from the list
+# (renamed since) keeps its usual place. The sanitizers' builds keep the usual layout.
+set(WHARFLINE_STARTUP_LAYOUT OFF)
+if(NOT (WHARFLINE_SANITIZE OR WHARFLINE_FUZZ))
+  find_program(WHARFLINE_LLD ld.lld REQUIRED)
+  set(WHARFLINE_STARTUP_LAYOUT ON)
+endif()
+
+function(wharfline_function_sections target)
+  if(WHARFLINE_STARTUP_LAYOUT)
+    target_compile_options(${target} PRIVATE -ffunction-sections)
+  endif()
+endfunction()
+
+function(wharfline_startup_order target order_file)
+  if(WHARFLINE_STARTUP_LAYOUT)
+    target_link_options(${target} PRIVATE -fuse-ld=lld
+      "LINKER:--symbol-ordering-file=${order_file}" LINKER:--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order_file})
+  endif()
+endfunction()
