@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "Platform/ImagePainting.h"
+
 namespace platform {
 
 namespace {
@@ -24,11 +26,13 @@ bool isSymbolic(const QImage& image) { return !image.isNull() && !image.text(sym
 QImage squared(const QImage& image, int side) {
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image.size().scaled(side, side, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRectF((side - fitted.width()) / 2.0, (side - fitted.height()) / 2.0, fitted.width(), fitted.height()), image);
+    paintKept(square, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = image.size().scaled(side, side, Qt::KeepAspectRatio);
+        painter.drawImage(
+            QRectF((side - fitted.width()) / 2.0, (side - fitted.height()) / 2.0, fitted.width(), fitted.height()),
+            image);
+    });
     return square;
 }
 
@@ -36,11 +40,11 @@ QImage tintedSymbolic(const QImage& image, const QColor& colour) {
     if (image.isNull()) return image;
     QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
     tinted.fill(Qt::transparent);
-    QPainter painter(&tinted);
-    painter.drawImage(0, 0, image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(tinted.rect(), colour);
-    painter.end();
+    paintKept(tinted, [&](QPainter& painter) {
+        painter.drawImage(0, 0, image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), colour);
+    });
     return tinted;
 }
 
@@ -68,7 +72,9 @@ QImage decodeWith(QImageReader& reader, int pixels, const ImageLimits& limits) {
     QImage image = reader.read();
     if (image.isNull()) return {};
     if (std::int64_t(image.width()) * image.height() > limits.maximumPixels) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // A drawing comes painted, with the engine Qt keeps for that: the copy is without it.
+    return drawing ? image.copy() : image;
 }
 
 }  // namespace

@@ -11,4 +11,6 @@ void returnLargeBlocksWhenFreed() {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
+void returnFreedMemory() { malloc_trim(0); }
+
 }  // namespace platform::x11

@@ -9,4 +9,9 @@ namespace platform::x11 {
 // kept some more. Call before anything is allocated in earnest.
 void returnLargeBlocksWhenFreed();
 
+// Gives the system back the pages of every free block of the heap, in every thread's
+// arena: freed small blocks otherwise stay resident until the heap's top is free. Costs a
+// walk over the free blocks; for the end of a burst, not for a loop.
+void returnFreedMemory();
+
 }  // namespace platform::x11

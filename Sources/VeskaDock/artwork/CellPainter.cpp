@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "Platform/IconProvider.h"
+#include "Platform/ImagePainting.h"
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/artwork/LiveIcons.h"
@@ -159,9 +160,9 @@ QImage renderFace(const FaceInputs& face, double density, double inset) {
     image.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
     image.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
     image.setDevicePixelRatio(density);
-    QPainter painter(&image);
-    paintFace(painter, QRectF(inset, inset, face.size.width(), face.size.height()), face);
-    painter.end();
+    platform::paintKept(image, [&](QPainter& painter) {
+        paintFace(painter, QRectF(inset, inset, face.size.width(), face.size.height()), face);
+    });
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/ImagePainting.h"
 #include "VeskaDock/artwork/SymbolPictures.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
@@ -40,6 +41,14 @@ QImage monochrome(const QImage& base, unsigned value) {
         }
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Whether `key` is `prefix`, a number and `suffix`.
+bool sizedKey(std::string_view key, std::string_view prefix, std::string_view suffix) {
+    if (key.size() <= prefix.size() + suffix.size() || !key.starts_with(prefix) || !key.ends_with(suffix))
+        return false;
+    const std::string_view number = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -166,42 +175,60 @@ Picture IconCache::loadAsync(const std::string& key, const std::string& announce
     pendingFiles_.insert(key);
     awaitedKeys_.insert(announceKey);
     std::weak_ptr<Life> life = life_;
+    began();
     queue_.async(std::move(draw), [this, life, key, announceKey, artworkPixels](QImage image) {
         if (life.expired()) return;
-        pendingFiles_.erase(key);
-        if (const auto awaited = awaitedKeys_.find(announceKey); awaited != awaitedKeys_.end())
-            awaitedKeys_.erase(awaited);
-        if (image.isNull()) {
-            failedFiles_[key] = scheduler_.uptime();
-            // The cell waited for a picture: it draws its stand-in now.
-            announce(announceKey);
-            return;
-        }
-        auto picture = std::make_shared<const QImage>(std::move(image));
-        store(key, picture);
-        restack(announceKey);
-        if (artworkPixels)
-            prepare(key, announceKey, picture, *artworkPixels);
-        else
-            announce(announceKey);
+        arrived(key, announceKey, artworkPixels, std::move(image));
+        ended();
     });
     return nullptr;
+}
+
+void IconCache::arrived(const std::string& key, const std::string& announceKey, std::optional<int> artworkPixels,
+                        QImage image) {
+    pendingFiles_.erase(key);
+    if (const auto awaited = awaitedKeys_.find(announceKey); awaited != awaitedKeys_.end())
+        awaitedKeys_.erase(awaited);
+    if (image.isNull()) {
+        failedFiles_[key] = scheduler_.uptime();
+        // The cell waited for a picture: it draws its stand-in now.
+        announce(announceKey);
+        return;
+    }
+    auto picture = std::make_shared<const QImage>(std::move(image));
+    store(key, picture);
+    restack(announceKey);
+    if (artworkPixels)
+        prepare(key, announceKey, picture, *artworkPixels);
+    else
+        announce(announceKey);
+}
+
+void IconCache::ended() {
+    if (--inFlight_ == 0 && drained_) drained_();
 }
 
 void IconCache::prepare(const std::string& key, const std::string& announceKey, Picture loaded, int pixels) {
     const std::uint64_t token = ++nextToken_;
     pendingArtwork_[key] = token;
     std::weak_ptr<Life> life = life_;
-    preparer_(loaded, pixels, [this, life, key, token, loaded, announceKey](Picture prepared) {
+    began();
+    preparer_(loaded, pixels, [this, life, key, token, loaded, announceKey](Picture picture) {
         if (life.expired()) return;
-        const auto pending = pendingArtwork_.find(key);
-        if (pending == pendingArtwork_.end() || pending->second != token) return;
-        pendingArtwork_.erase(pending);
-        const auto stored = images_.find(key);
-        if (stored == images_.end() || stored->second != loaded || !prepared || prepared->isNull()) return;
-        stored->second = std::move(prepared);
-        announce(announceKey);
+        prepared(key, announceKey, token, loaded, std::move(picture));
+        ended();
     });
+}
+
+void IconCache::prepared(const std::string& key, const std::string& announceKey, std::uint64_t token,
+                         const Picture& loaded, Picture picture) {
+    const auto pending = pendingArtwork_.find(key);
+    if (pending == pendingArtwork_.end() || pending->second != token) return;
+    pendingArtwork_.erase(pending);
+    const auto stored = images_.find(key);
+    if (stored == images_.end() || stored->second != loaded || !picture || picture->isNull()) return;
+    stored->second = std::move(picture);
+    announce(announceKey);
 }
 
 Picture IconCache::image(const std::string& path, bool custom, int artworkPixels) {
@@ -215,11 +242,24 @@ Picture IconCache::image(const std::string& path, bool custom, int artworkPixels
         application && artworkPixels <= 511 ? "appArtwork:" + std::to_string(artworkPixels) + ":" + path : path;
     if (auto found = images_.find(key); found != images_.end()) return found->second;
     const platform::IconSource source = icons_.sourceForFile(path);
-    if (!source.file.empty())
-        return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+    if (!source.file.empty()) {
+        loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+        return application ? heldAtAnotherSize("appArtwork:", ":" + path, path) : nullptr;
+    }
     if (!application) return loadThemed(key, source, 256, std::nullopt, path);
-    return loadThemed(key, source, ApplicationArtwork::side(artworkPixels), platform::FallbackPicture::application,
-                      path, artworkPixels);
+    loadThemed(key, source, ApplicationArtwork::side(artworkPixels), platform::FallbackPicture::application, path,
+               artworkPixels);
+    return heldAtAnotherSize("appArtwork:", ":" + path, path);
+}
+
+Picture IconCache::heldAtAnotherSize(std::string_view prefix, std::string_view suffix,
+                                     const std::string& whole) const {
+    // While a picture is drawn at a new size (the icons grew, or magnify more), the one
+    // held at another size stands in, so that its cell does not show empty meanwhile.
+    if (const auto found = images_.find(whole); found != images_.end()) return found->second;
+    for (const auto& [key, picture] : images_)
+        if (sizedKey(key, prefix, suffix)) return picture;
+    return nullptr;
 }
 
 Picture IconCache::fileManager(int artworkPixels) {
@@ -228,16 +268,21 @@ Picture IconCache::fileManager(int artworkPixels) {
     if (auto found = images_.find(key); found != images_.end()) return found->second;
     const platform::IconSource source = icons_.fileManager();
     const int side = ApplicationArtwork::side(artworkPixels);
-    if (!source.file.empty()) return loadFile(key, source.file, side, fileManagerKey);
-    return loadThemed(key, source, side, platform::FallbackPicture::fileManager, fileManagerKey, artworkPixels);
+    if (!source.file.empty())
+        loadFile(key, source.file, side, fileManagerKey);
+    else
+        loadThemed(key, source, side, platform::FallbackPicture::fileManager, fileManagerKey, artworkPixels);
+    return heldAtAnotherSize("appArtwork:", std::string(":") + fileManagerKey, fileManagerKey);
 }
 
 Picture IconCache::trash(bool full, int pixels) {
     const int side = ApplicationArtwork::side(pixels);
-    const std::string key = std::string(full ? "trash:full:" : "trash:empty:") + std::to_string(side);
+    const char* prefix = full ? "trash:full:" : "trash:empty:";
+    const std::string key = prefix + std::to_string(side);
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    return loadThemed(key, icons_.trash(full), side,
-                      full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash, trashKey);
+    loadThemed(key, icons_.trash(full), side,
+               full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash, trashKey);
+    return heldAtAnotherSize(prefix, "", key);
 }
 
 Picture IconCache::symbol(const std::string& symbol) {
@@ -300,27 +345,33 @@ void IconCache::refreshStack(const StackRequest& request, std::optional<std::str
     pendingStacks_.insert(request);
     std::weak_ptr<Life> life = life_;
     Lister lister = lister_;
+    began();
     queue_.async([lister, request] { return lister ? lister(request) : std::optional<std::vector<std::string>>(); },
-                 [this, life, request, key](std::optional<std::vector<std::string>> listed) {
+                 [this, life, request, key](std::optional<std::vector<std::string>> paths) {
                      if (life.expired()) return;
-                     pendingStacks_.erase(request);
-                     const auto old = stackArtwork_.find(request);
-                     if (!listed) {
-                         // A failed listing keeps the last good picture; it is read again later.
-                         if (old != stackArtwork_.end()) {
-                             old->second.readAt = scheduler_.uptime();
-                             return;
-                         }
-                         listed.emplace();
-                     }
-                     std::vector<std::string> paths(listed->begin(),
-                                                    listed->begin() + std::min<std::size_t>(4, listed->size()));
-                     const bool same = old != stackArtwork_.end() && old->second.entries == paths;
-                     if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
-                     Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
-                     stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime(), key};
-                     if (!same && key) announce(*key);
+                     listed(request, key, std::move(paths));
+                     ended();
                  });
+}
+
+void IconCache::listed(const StackRequest& request, const std::optional<std::string>& key,
+                       std::optional<std::vector<std::string>> listed) {
+    pendingStacks_.erase(request);
+    const auto old = stackArtwork_.find(request);
+    if (!listed) {
+        // A failed listing keeps the last good picture; it is read again later.
+        if (old != stackArtwork_.end()) {
+            old->second.readAt = scheduler_.uptime();
+            return;
+        }
+        listed.emplace();
+    }
+    std::vector<std::string> paths(listed->begin(), listed->begin() + std::min<std::size_t>(4, listed->size()));
+    const bool same = old != stackArtwork_.end() && old->second.entries == paths;
+    if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
+    Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
+    stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime(), key};
+    if (!same && key) announce(*key);
 }
 
 void IconCache::restack(const std::string& entry) {
@@ -338,15 +389,15 @@ Picture IconCache::imageStack(const std::vector<std::string>& paths) {
     if (pictures.empty()) return nullptr;
     QImage composed(128, 128, QImage::Format_ARGB32_Premultiplied);
     composed.fill(Qt::transparent);
-    QPainter painter(&composed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = int(pictures.size()) - 1; i >= 0; --i) {
-        const double side = 100 - 6 * i;
-        const double x = 12 + 6 * i, yUp = 8 + 9 * i;
-        // The offsets rise from the bottom edge; images grow downward.
-        painter.drawImage(QRectF(x, 128 - yUp - side, side, side), *pictures[std::size_t(i)]);
-    }
-    painter.end();
+    platform::paintKept(composed, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = int(pictures.size()) - 1; i >= 0; --i) {
+            const double side = 100 - 6 * i;
+            const double x = 12 + 6 * i, yUp = 8 + 9 * i;
+            // The offsets rise from the bottom edge; images grow downward.
+            painter.drawImage(QRectF(x, 128 - yUp - side, side, side), *pictures[std::size_t(i)]);
+        }
+    });
     return std::make_shared<const QImage>(std::move(composed));
 }
 
@@ -369,13 +420,12 @@ QImage IconCache::normalizeLink(const QImage& input) {
     if (input.isNull() || input.width() <= 0 || input.height() <= 0) return input;
     QImage canvas(linkSide, linkSide, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
+    platform::paintKept(canvas, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const double s = std::min(double(linkSide) / input.width(), double(linkSide) / input.height());
         const double w = s * input.width(), h = s * input.height();
         painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), input);
-    }
+    });
     int top = linkSide, bottom = -1, left = linkSide, right = -1;
     for (int y = 0; y < linkSide; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
@@ -389,12 +439,12 @@ QImage IconCache::normalizeLink(const QImage& input) {
     const QImage crop = canvas.copy(left, top, right - left + 1, bottom - top + 1);
     if (crop.isNull()) return input;
     canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double l = std::min(linkSide * 0.82 / std::max(crop.width(), crop.height()), 1.0);
-    const double w = l * crop.width(), h = l * crop.height();
-    painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), crop);
-    painter.end();
+    platform::paintKept(canvas, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double l = std::min(linkSide * 0.82 / std::max(crop.width(), crop.height()), 1.0);
+        const double w = l * crop.width(), h = l * crop.height();
+        painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), crop);
+    });
     return canvas;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -103,6 +104,9 @@ public:
 
     // Receives each announced key on the main thread.
     platform::Cancellable observeArtwork(std::function<void(const std::string&)> observer);
+    // Called on the main thread each time the last drawing, decoding or listing handed to
+    // the queue has come back (and what it announced has been told), nothing being left.
+    void whenDrained(std::function<void()> drained) { drained_ = std::move(drained); }
     // Empties every map, cancelling outstanding preparations in effect.
     void clear();
 
@@ -130,6 +134,17 @@ private:
     Picture loadAsync(const std::string& key, const std::string& announce, std::function<QImage()> draw,
                       std::optional<int> artworkPixels = std::nullopt);
     void store(const std::string& key, Picture picture);
+    // A picture held under `whole`, or under `prefix`, a number of pixels and `suffix`:
+    // the same picture at another size.
+    Picture heldAtAnotherSize(std::string_view prefix, std::string_view suffix, const std::string& whole) const;
+    void arrived(const std::string& key, const std::string& announce, std::optional<int> artworkPixels, QImage image);
+    void prepared(const std::string& key, const std::string& announce, std::uint64_t token, const Picture& loaded,
+                  Picture prepared);
+    void listed(const StackRequest& request, const std::optional<std::string>& key,
+                std::optional<std::vector<std::string>> listed);
+    // One piece of work went to the queue, or came back.
+    void began() { ++inFlight_; }
+    void ended();
     void prepare(const std::string& key, const std::string& announce, Picture loaded, int pixels);
     void announce(const std::string& key);
     void refreshStack(const StackRequest& request, std::optional<std::string> key);
@@ -150,6 +165,8 @@ private:
     std::map<StackRequest, StackArtwork> stackArtwork_;
     std::set<StackRequest> pendingStacks_;
     std::uint64_t nextToken_ = 0;
+    std::size_t inFlight_ = 0;
+    std::function<void()> drained_;
     platform::Subscribers<std::function<void(const std::string&)>> observers_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };

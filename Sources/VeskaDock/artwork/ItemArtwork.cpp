@@ -16,7 +16,7 @@ int applicationPixels(const zavorovu::DockStyle& style, double backingScale) {
     // switching it on needs no new pictures.
     const double factor = style.notch ? 1 : style.magnificationScale;
     const double need = factor * std::max(backingScale, 1.0) * style.iconSize;
-    for (int size : {128, 256, 512})
+    for (int size : {32, 64, 128, 256, 512})
         if (size >= need) return size;
     return 512;
 }

@@ -9,8 +9,8 @@
 
 namespace veskadock::ItemArtwork {
 
-// The pixel size an application picture is prepared at: 128, 256 or 512, enough for
-// the icon at its largest magnification on that screen.
+// The pixel size an application picture is prepared at: 32, 64, 128, 256 or 512, the
+// least that is enough for the icon at its largest magnification on that screen.
 int applicationPixels(const zavorovu::DockStyle& style, double backingScale);
 
 // The one resolver of an item's picture, for the cell's face, the strip's face images

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "Platform/IconProvider.h"
+#include "Platform/ImagePainting.h"
 
 namespace veskadock::SymbolPictures {
 
@@ -59,7 +60,8 @@ QImage picture(const platform::IconProvider& icons, std::string_view symbol, int
 QImage drawn(std::string_view symbol, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
+    QImage canvas = platform::paintingView(image);
+    QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = pixels;
     const QColor ink(0, 0, 0);

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "Platform/ImagePainting.h"
 #include "VeskaDock/view/SquirclePath.h"
 
 namespace veskadock {
@@ -142,7 +143,8 @@ const QImage& DockGlassRim::image() {
     ++renders_;
     image_ = blank(frame_.w + 2 * margin, frame_.h + 2 * margin, scale_);
     if (frame_.w <= 0 || frame_.h <= 0) return image_;
-    QPainter painter(&image_);
+    QImage canvas = platform::paintingView(image_);
+    QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(margin, margin);
     if (lastIcon_) painter.setClipPath(exclusion_);
@@ -196,7 +198,8 @@ const QImage& DockHairlineDepth::image() {
     ++renders_;
     image_ = blank(plate_.w, plate_.h, scale_);
     if (plate_.w <= 0 || plate_.h <= 0) return image_;
-    QPainter painter(&image_);
+    QImage canvas = platform::paintingView(image_);
+    QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor veil = black(darkening);
     QPen pen(veil, pixel_);

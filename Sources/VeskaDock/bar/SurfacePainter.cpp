@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "Platform/ImagePainting.h"
+
 #include "VeskaDock/view/SquirclePath.h"
 
 namespace veskadock {
@@ -81,11 +83,12 @@ void SurfaceCache::render(Piece& piece, const SurfacePaint& paint, const QRect& 
         QImage(std::max(1, device.width()), std::max(1, device.height()), QImage::Format_ARGB32_Premultiplied);
     piece.image.setDevicePixelRatio(scale);
     piece.image.fill(Qt::transparent);
-    QPainter canvas(&piece.image);
-    canvas.translate(-QPointF(device.topLeft()) / scale);
     SurfacePaint plain = paint;
     plain.effect.reset();
-    paintSurface(canvas, plain);
+    platform::paintKept(piece.image, [&](QPainter& canvas) {
+        canvas.translate(-QPointF(device.topLeft()) / scale);
+        paintSurface(canvas, plain);
+    });
 }
 
 void SurfaceCache::paintWhole(QPainter& painter, const SurfacePaint& paint, const Look& look, double scale) {

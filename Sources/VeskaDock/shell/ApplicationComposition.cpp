@@ -10,6 +10,7 @@
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
+#include "Platform/linux/LargeBlocks.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/activation/ApplicationFrontWindows.h"
@@ -25,6 +26,7 @@
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/shell/SettledMemory.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
 #include "VeskaDock/shell/WindowManagerMinimizeEffect.h"
 #include "VeskaDock/store/ModuleHttpClient.h"
@@ -90,7 +92,9 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                     if (!icons) return nullptr;
                     return icons(background);
                 },
-                switcherCoachAnchor_},
+                switcherCoachAnchor_,
+                // What an opening took (cards, titles, pictures) goes back once it has closed.
+                [this] { settledMemory_->burstEnded(); }},
             store, runtime, *actions);
     };
     services_.stopSwitcher = [this] {
@@ -157,6 +161,9 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
             return desktopIcons(backgroundTest);
         });
     coordinators_->setHomeFolder(environment.launch.homeFolder());
+    // What drawing the pictures freed goes back to the system once they have all come.
+    settledMemory_ = std::make_unique<SettledMemory>(environment.scheduler, platform::x11::returnFreedMemory);
+    coordinators_->setPicturesSettled([settled = settledMemory_.get()] { settled->burstEnded(); });
     coordinators_->setDragSource(inputs.dragSource);
     // "Minimize using" sets the animation of the window manager that runs, where it has one.
     if (!environment.mode().backgroundTest())

@@ -26,6 +26,7 @@ namespace veskadock {
 
 class ActivationLog;
 class ModuleHttpClient;
+class SettledMemory;
 class SiteIconRefresh;
 class SwitcherComposition;
 class WindowPreviewController;
@@ -95,6 +96,7 @@ private:
     void makeWindowPreviews(const ApplicationEnvironment& environment, platform::Platform& platform);
 
     std::unique_ptr<ActivationLog> activationLog_;
+    std::unique_ptr<SettledMemory> settledMemory_;
     std::unique_ptr<platform::FilePreferenceDomains> preferences_;
     std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
     // Outlives the Docks' store, whose site icons download through it.

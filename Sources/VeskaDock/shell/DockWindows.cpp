@@ -149,7 +149,8 @@ public:
                            const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews,
                            MinimizedWindowPictures* minimizedPictures,
                            const std::function<std::optional<platform::DragSource>()>& dragSource,
-                           const std::shared_ptr<MinimizeEffectSetting>& minimizeEffect)
+                           const std::shared_ptr<MinimizeEffectSetting>& minimizeEffect,
+                           const std::function<void()>& picturesSettled)
         : store_(services.store),
           runtime_(services.runtime),
           backgroundTest_(services.backgroundTest),
@@ -233,7 +234,9 @@ public:
                            }},
                        withBubbles(partsWithGrip(services, displayReview, systemDock_, bars_, files,
                                                  reservation_.engine, previews),
-                                   newWindows_)) {
+                                   newWindows_)),
+          picturesSettled_(static_cast<bool>(picturesSettled)) {
+        if (artwork_.cache) artwork_.cache->whenDrained(picturesSettled);
         if (previews) wirePreviews(*previews, services);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
@@ -373,6 +376,7 @@ public:
         note(!panelOptions_.compositorRunning, "panel.compositorRunning");
         note(!bars_.icons, "bar.icons");
         note(artwork_.cache && !artwork_.cache->listsStacks(), "artwork.stackLister");
+        note(!picturesSettled_, "artwork.picturesSettled");
         note(!bars_.mouseLocation, "bar.mouseLocation");
         note(!bars_.cellActions, "bar.cellActions");
         note(!bars_.drops, "bar.drops");
@@ -475,6 +479,7 @@ private:
     // Before the coordinator, whose reservation part drives it to the end.
     ReservationParts reservation_;
     DockCoordinator coordinator_;
+    bool picturesSettled_;
 };
 
 }  // namespace
@@ -482,7 +487,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(
         services, displayReview_, bundleInfo_, files_, makeIcons_, homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-        applicationsFor_, previews_, minimizedPictures_, dragSource_, minimizeEffect_);
+        applicationsFor_, previews_, minimizedPictures_, dragSource_, minimizeEffect_, picturesSettled_);
 }
 
 }  // namespace veskadock

@@ -69,6 +69,10 @@ public:
     // The window manager's minimize effect the Docks' menus choose; none: not offered.
     void setMinimizeEffect(std::shared_ptr<MinimizeEffectSetting> effect) { minimizeEffect_ = std::move(effect); }
 
+    // Told each time the bars' pictures have all come, after a burst of drawing them;
+    // none: nobody is told.
+    void setPicturesSettled(std::function<void()> settled) { picturesSettled_ = std::move(settled); }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -89,6 +93,7 @@ private:
     WindowPreviewController* previews_ = nullptr;
     std::function<std::optional<platform::DragSource>()> dragSource_;
     std::shared_ptr<MinimizeEffectSetting> minimizeEffect_;
+    std::function<void()> picturesSettled_;
 };
 
 }  // namespace veskadock

@@ -192,7 +192,8 @@ struct SwitcherComposition::Parts {
                 const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
                 if (text.isEmpty()) return std::nullopt;
                 return text.toStdString();
-            }});
+            },
+            inputs.closed});
         SwitcherController* made = controller.get();
         panel.setActions({[made](int index) { made->select(index); },
                           [made](int index, bool bring) { made->activate(index, bring); }, [made] { made->dismiss(); },

@@ -49,6 +49,8 @@ public:
         std::function<std::unique_ptr<platform::IconProvider>()> icons = {};
         // Where the switcher's tip points; none: no tip.
         std::function<std::optional<CoachMark::Anchor>()> coachAnchor = {};
+        // Told each time the switcher has closed; none: nobody is told.
+        std::function<void()> closed = {};
     };
 
     // Its window commands go through `actions`, the Docks' own.

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "Platform/ImagePainting.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/artwork/MinimizedWindowFace.h"
@@ -264,11 +265,11 @@ void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCe
         face.image = QImage(std::max(1, end.x() - corner.x()), std::max(1, end.y() - corner.y()),
                             QImage::Format_ARGB32_Premultiplied);
         face.image.fill(Qt::transparent);
-        QPainter canvas(&face.image);
-        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-        canvas.translate(-corner);
-        canvas.drawImage(target, source, QRectF(face.content));
-        canvas.end();
+        platform::paintKept(face.image, [&](QPainter& canvas) {
+            canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+            canvas.translate(-corner);
+            canvas.drawImage(target, source, QRectF(face.content));
+        });
         face.image.setDevicePixelRatio(scale);
     }
     painter.drawImage((origin + face.offset) / scale, face.image);

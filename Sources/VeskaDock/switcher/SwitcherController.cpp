@@ -829,6 +829,7 @@ void SwitcherController::close() {
     environment_.panel.hide();
     motion_.stop();
     model_.state.reset();
+    if (environment_.closed) environment_.closed();
 }
 
 void SwitcherController::screensChanged() { close(); }

@@ -194,6 +194,8 @@ public:
         std::function<std::shared_ptr<void>()> hold = {};
         // What the clipboard holds as text, for a paste into the search; none: nothing.
         std::function<std::optional<std::string>()> clipboardText = {};
+        // Told each time the switcher has closed; none: nobody is told.
+        std::function<void()> closed = {};
     };
 
     explicit SwitcherController(Environment environment);

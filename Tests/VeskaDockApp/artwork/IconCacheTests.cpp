@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
@@ -131,6 +132,38 @@ TEST(IconCacheThemed, DrawnOnTheQueueAtTheShownSizeWhileTheCellWaits) {
     EXPECT_EQ(fixture.cache->symbol("app.fill")->size(), QSize(IconCache::symbolSide, IconCache::symbolSide));
     for (const std::string& key : {app, std::string(IconCache::trashKey), missing})
         EXPECT_NE(std::find(fixture.announced.begin(), fixture.announced.end(), key), fixture.announced.end()) << key;
+}
+
+// Asked at a new size, an application, the file manager and the Trash show the picture
+// held at another size until the new one comes, never an empty cell; the first picture of
+// each, and a picture of another application, are waited for.
+TEST(IconCacheSizes, ANewSizeShowsTheHeldOneUntilItComes) {
+    CacheFixture fixture;
+    const std::string app = "/a/Tool.desktop";
+    const struct {
+        const char* name;
+        std::function<Picture(int)> picture;
+    } kinds[] = {
+        {"application", [&](int pixels) { return fixture.cache->image(app, false, pixels); }},
+        {"file manager", [&](int pixels) { return fixture.cache->fileManager(pixels); }},
+        {"trash", [&](int pixels) { return fixture.cache->trash(false, pixels); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_FALSE(kind.picture(64)) << "nothing held yet";
+        const Picture small = fixture.drawn([&] { return kind.picture(64); });
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->width(), 64);
+        EXPECT_EQ(kind.picture(128), small) << "stands in while the new size is drawn";
+        const Picture large = fixture.drawn([&] { return kind.picture(128); });
+        ASSERT_TRUE(large);
+        EXPECT_EQ(large->width(), 128);
+        EXPECT_EQ(kind.picture(512), large) << "any held size stands in";
+        EXPECT_EQ(fixture.drawn([&] { return kind.picture(512); })->width(), 512);
+        EXPECT_EQ(kind.picture(64), small);
+    }
+    EXPECT_FALSE(fixture.cache->image("/a/Other.desktop", false, 64)) << "another application's picture";
+    EXPECT_FALSE(fixture.cache->trash(true, 64)) << "the full Trash is another picture";
 }
 
 TEST(IconCacheLimits, EmptiesBeyondFiveHundredTwelvePictures) {

@@ -29,7 +29,9 @@ TEST(ItemArtworkPixels, TiersFollowSizeScaleAndBacking) {
         double backing;
         int pixels;
     };
-    for (const Case& c : std::vector<Case>{{48, 1.22, false, 2, 128},
+    for (const Case& c : std::vector<Case>{{48, 1.22, false, 1, 64},
+                                           {16, 1.22, false, 1, 32},
+                                           {48, 1.22, false, 2, 128},
                                            {64, 1.22, false, 2, 256},
                                            {128, 4, false, 2, 512},
                                            {64, 3, true, 2, 128},

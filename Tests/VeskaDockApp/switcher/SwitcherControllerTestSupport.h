@@ -176,6 +176,7 @@ protected:
     std::function<std::shared_ptr<void>()> hold;
     // What the clipboard holds as text.
     std::optional<std::string> clipboard;
+    std::function<void()> closed;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
     WindowActionResult focusResult = WindowActionResult::performed();
@@ -235,7 +236,10 @@ protected:
             [this] { ++captureRequests; },
             [this] { return runtimeWindows ? runtimeWindows() : std::nullopt; },
             [this] { return hold ? hold() : nullptr; },
-            [this] { return clipboard; }});
+            [this] { return clipboard; },
+            [this] {
+                if (closed) closed();
+            }});
         controller->start();
     }
     void makeThumbnails() {

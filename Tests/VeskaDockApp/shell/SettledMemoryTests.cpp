@@ -1,0 +1,114 @@
+#include "VeskaDock/shell/SettledMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+#include "VeskaDockApp/switcher/SwitcherControllerTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+// The pictures' cache as the composition wires it: the memory goes back once, a moment
+// after the last picture of a burst came, and not while any is still being drawn.
+struct SettledPictures : ::testing::Test {
+    SettledPictures() {
+        fixture.cache->whenDrained([this] { settled.burstEnded(); });
+    }
+
+    testing_artwork::CacheFixture fixture;
+    std::vector<double> returned;
+    SettledMemory settled{fixture.scheduler, [this] { returned.push_back(fixture.scheduler.uptime()); }};
+};
+
+TEST_F(SettledPictures, TheMemoryGoesBackOnceAfterTheLastPictureOfABurst) {
+    const std::string app = "/apps/editor.desktop", other = "/apps/viewer.desktop";
+    EXPECT_FALSE(fixture.cache->image(app, false, 128));
+    EXPECT_FALSE(fixture.cache->trash(false, 128));
+    EXPECT_FALSE(fixture.cache->symbol("app.fill"));
+    fixture.scheduler.advance(10);
+    EXPECT_TRUE(returned.empty()) << "nothing came yet";
+
+    // The application's picture is still being squared on the queue.
+    fixture.settle();
+    ASSERT_TRUE(fixture.cache->trash(false, 128));
+    fixture.scheduler.advance(10);
+    EXPECT_TRUE(returned.empty()) << "a picture is still on its way";
+
+    fixture.settle();
+    const double drained = fixture.scheduler.uptime();
+    fixture.scheduler.advance(SettledMemory::settleTime / 2);
+    EXPECT_TRUE(returned.empty()) << "the faces of the last pictures are drawn first";
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned, std::vector<double>{drained + SettledMemory::settleTime});
+
+    // Pictures already held ask nothing of the queue: no burst.
+    EXPECT_TRUE(fixture.cache->image(app, false, 128));
+    fixture.settle();
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned.size(), 1u);
+
+    // A later burst gives back once more; a second end within the moment puts it off.
+    fixture.cache->image(other, false, 128);
+    fixture.settle();
+    fixture.settle();
+    fixture.scheduler.advance(SettledMemory::settleTime / 2);
+    fixture.cache->image(other, false, 256);
+    fixture.settle();
+    fixture.settle();
+    const double later = fixture.scheduler.uptime();
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned, (std::vector<double>{drained + SettledMemory::settleTime, later + SettledMemory::settleTime}));
+}
+
+// A picture that cannot be had ends its burst as well as one that comes.
+TEST_F(SettledPictures, AFailedPictureEndsTheBurst) {
+    fixture.icons.setSource("/apps/gone.desktop", {"/nowhere/gone.png", {}});
+    EXPECT_FALSE(fixture.cache->image("/apps/gone.desktop", false, 128));
+    fixture.settle();
+    EXPECT_FALSE(fixture.cache->image("/apps/gone.desktop", false, 128));
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(returned.size(), 1u);
+}
+
+// The switcher as the composition wires it.
+class SettledSwitcher : public SwitcherControllerTest {
+protected:
+    SettledSwitcher() {
+        closed = [this] {
+            closedAt.push_back(scheduler.uptime());
+            settled.burstEnded();
+        };
+    }
+    // The controller goes first: it may close as it goes.
+    ~SettledSwitcher() override { controller.reset(); }
+
+    std::vector<double> closedAt, returned;
+    SettledMemory settled{scheduler, [this] { returned.push_back(scheduler.uptime()); }};
+};
+
+// What an opening took goes back to the system once, a moment after each close, and never
+// while the switcher is open.
+TEST_F(SettledSwitcher, TheMemoryOfAnOpeningGoesBackAfterItCloses) {
+    make();
+    controller->apply("option");
+    std::vector<double> expected;
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        holdTrigger();
+        desktop.hotKeys().press(triggerKey());
+        ASSERT_TRUE(controller->isOpen());
+        scheduler.advance(10);
+        EXPECT_EQ(returned, expected) << "nothing while open";
+        releaseTrigger();
+        ASSERT_FALSE(controller->isOpen());
+        ASSERT_EQ(closedAt.size(), std::size_t(opening + 1));
+        expected.push_back(closedAt.back() + SettledMemory::settleTime);
+        scheduler.advance(30);
+        EXPECT_EQ(returned, expected);
+    }
+}
+
+}  // namespace
+}  // namespace veskadock
