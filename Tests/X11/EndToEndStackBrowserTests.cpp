@@ -524,6 +524,8 @@ TEST_F(EndToEndBrowserWindowsTest, TheBrowserHasTheKeyboardAfterItsSheetClosesAn
     if (HasFatalFailure()) return;
     std::optional<ProcessWindow> sheet;
     ASSERT_TRUE(eventually("sheet-shown", [&] { return (sheet = newWindow(before, 400, 300)).has_value(); }));
+    // An Escape pressed before the sheet has the keyboard goes to the browser, and closes it.
+    ASSERT_TRUE(eventually("keyboard-in-sheet", [&] { return focused() == sheet->window; })) << "focus on " << focused();
     key(0xff1b);  // Escape: the sheet closes
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("sheet-closed", [&] {

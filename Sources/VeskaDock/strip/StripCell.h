@@ -32,9 +32,10 @@ struct VisualKey {
     double density = 1;  // pixels per point
     bool dark = false;
     double layoutScale = 1;
-    const void* artwork = nullptr;
-    // Held, not only pointed at: a picture the cache let go of cannot come back at the same
-    // address and pass for the one this face shows.
+    // Both held, not only pointed at: a picture the cache let go of (a stack's, drawn again
+    // as its pictures come) cannot come back at the same address and pass for the one
+    // this face shows.
+    std::shared_ptr<const void> artwork;
     std::shared_ptr<const void> symbol;
     bool awaited = false;
     std::optional<std::string> badge;

@@ -52,7 +52,7 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         key.density = density;
         key.dark = context.dark;
         key.layoutScale = context.layoutScale;
-        key.artwork = face.artwork.get();
+        key.artwork = face.artwork;
         key.symbol = face.symbol;
         key.awaited = face.awaited;
         key.badge = presentation.badge;

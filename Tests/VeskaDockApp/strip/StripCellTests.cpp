@@ -118,6 +118,21 @@ TEST(StripCell, FaceKeys) {
     EXPECT_FALSE(a.sameFace(c));
 }
 
+// The cache draws a stack's picture again as each of its pictures comes and lets the old
+// one go; the new one may be allocated where the old one was. The key of the face drawn
+// from the old one holds it, so the new one never passes for it.
+TEST(StripCell, AFaceKeyHoldsThePictureItWasDrawnFrom) {
+    auto picture = std::make_shared<const int>(0);
+    VisualKey shown;
+    shown.artwork = picture;
+    const std::weak_ptr<const int> drawnFrom = picture;
+    picture.reset();
+    EXPECT_FALSE(drawnFrom.expired());
+    VisualKey next = shown;
+    next.artwork = std::make_shared<const int>(0);
+    EXPECT_FALSE(shown == next);
+}
+
 TEST(StripCell, ClosingForgetsTheFaceAndTheWiring) {
     StripCell cell = mountedCell(true);
     cell.menuDimmed = true;
