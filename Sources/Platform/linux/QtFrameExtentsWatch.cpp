@@ -1,15 +1,12 @@
 #include "Platform/linux/QtFrameExtentsWatch.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QObject>
 
 #include <xcb/xcb.h>
+
+#include "Platform/linux/QtWindowType.h"
 
 namespace platform::x11 {
 
@@ -37,15 +34,9 @@ private:
 };
 
 FrameExtentsWatch::FrameExtentsWatch(std::function<std::uintptr_t()> window, std::function<void()> changed) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection || !QCoreApplication::instance() || !window || !changed) return;
-    const char* name = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply) return;
-    const xcb_atom_t extents = reply->atom;
-    std::free(reply);
+    if (!QCoreApplication::instance() || !window || !changed) return;
+    const xcb_atom_t extents = qtConnectionAtom("_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return;
     filter_ = std::make_unique<Filter>(window, std::move(changed), extents);
     QCoreApplication::instance()->installNativeEventFilter(filter_.get());
 }

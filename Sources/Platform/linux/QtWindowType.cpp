@@ -10,17 +10,16 @@
 
 namespace platform::x11 {
 
-namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+std::uint32_t qtConnectionAtom(const char* name) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return XCB_ATOM_NONE;
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
-
-}  // namespace
 
 void setWindowRole(QWindow& window, WindowRole role) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -35,8 +34,8 @@ void setWindowRole(QWindow& window, WindowRole role) {
         case WindowRole::dialog: name = "_NET_WM_WINDOW_TYPE_DIALOG"; break;
     }
     xcb_connection_t* connection = x11->connection();
-    const xcb_atom_t type = intern(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t value = intern(connection, name);
+    const xcb_atom_t type = qtConnectionAtom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = qtConnectionAtom(name);
     if (type == XCB_ATOM_NONE || value == XCB_ATOM_NONE) return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), type,
                         XCB_ATOM_ATOM, 32, 1, &value);

@@ -22,6 +22,10 @@ inline void markAsNotification(QWindow& window) { setWindowRole(window, WindowRo
 // manager keeps the two together; 0 takes the name away. Nothing off X11.
 void setTransientFor(QWindow& window, std::uint32_t owner);
 
+// The atom of `name` on Qt's own connection, asked of the server; 0 off X11 or when the
+// server gives none.
+std::uint32_t qtConnectionAtom(const char* name);
+
 // Sends the requests Qt's own connection holds. Qt buffers some writes to a window (its
 // opacity among them) and sends them only with its next paint, round trip or event read,
 // so a fade of a window that is drawn once and hears nothing would never reach the
