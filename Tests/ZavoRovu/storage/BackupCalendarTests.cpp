@@ -203,6 +203,7 @@ TEST(BackupCalendar, NamesZonesAsGivenOrAsTheirFixedOffset) {
         {"GMT+24", "Etc/Unknown", "2001-01-01"},
         {"GMT+05:60", "Etc/Unknown", "2001-01-01"},
         {"GMT+5:3", "Etc/Unknown", "2001-01-01"},
+        {"GMT+-5", "Etc/Unknown", "2001-01-01"},
         {"GMT+1234567", "Etc/Unknown", "2001-01-01"},
         {"UTC+5", "Etc/Unknown", "2001-01-01"},
         {"Europe/berlin", "Etc/Unknown", "2001-01-01"},
