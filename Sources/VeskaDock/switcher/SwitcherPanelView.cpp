@@ -316,7 +316,11 @@ void SwitcherPanelView::release() {
     window_->firstRow = 0;
     switcherpaint::forgetShownCaptures();
     switcherpaint::forgetShadows();
-    if (window_->testAttribute(Qt::WA_WState_Created)) window_->letGo();
+    if (!window_->testAttribute(Qt::WA_WState_Created)) return;
+    window_->letGo();
+    // Qt leaves the requests that destroy the window and detach its buffer queued while
+    // idle; until they are sent the X server keeps its side of the buffer.
+    platform::x11::sendPendingRequests();
 }
 
 void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {
