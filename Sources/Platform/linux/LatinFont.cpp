@@ -30,10 +30,12 @@ void keepLatinTextInALatinFont() {
     const std::optional<std::string> latin = latinSansFamily();
     if (!latin) return;
     QFont font = QGuiApplication::font();
-    const QString chosen = QFontInfo(font).family();
+    QStringList families = font.families();
+    if (families.isEmpty()) families = {font.family()};
     const QString wanted = QString::fromStdString(*latin);
-    if (chosen == wanted) return;
-    font.setFamilies({wanted, chosen});
+    if (families.front() == wanted) return;
+    families.prepend(wanted);
+    font.setFamilies(families);
     QGuiApplication::setFont(font);
 }
 

@@ -228,11 +228,12 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         if (outsideDrag_ || cell->entry.id != start.entryID || !frame) continue;
         // The icon as it is shown, held where it was pressed.
         const auto rect = DockStripView::faceRect(*cell);
-        const QImage* image = StripVisuals::faceImage(*cell);
-        if (!rect || !image || rect->width() <= 0) break;
-        request.image = *image;
-        request.image.setDevicePixelRatio(image->width() / rect->width());
-        dragImage_ = *image;
+        const StripVisuals::FaceImage* face = StripVisuals::faceImage(*cell);
+        if (!rect || !face || rect->width() <= 0) break;
+        const QImage image = face->whole();
+        request.image = image;
+        request.image.setDevicePixelRatio(image.width() / rect->width());
+        dragImage_ = image;
         dragIconSize_ = std::max(rect->width(), rect->height());
         const ViewRect& icon = cell->presentedRect;
         const QPointF press(dragFrom_.x - frame->minX() - (icon.x + icon.w / 2),

@@ -391,7 +391,7 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         if (strip)
             for (const StripCellPtr& cell : strip->model().cells())
                 if (owner == dock + "/" + cell->entry.id)
-                    if (const QImage* image = StripVisuals::faceImage(*cell)) return *image;
+                    if (const StripVisuals::FaceImage* face = StripVisuals::faceImage(*cell)) return face->whole();
         return QImage();
     };
     // The application behind each icon, which the previews show the windows of.

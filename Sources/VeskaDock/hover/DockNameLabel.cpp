@@ -205,8 +205,10 @@ DockNameMeasure::Text DockNameLabel::text() {
             .boundingRect(QRectF(0, 0, std::max(width, 1.0), 10000), Qt::TextWordWrap, QString::fromStdString(detail))
             .height();
     };
-    const QFontMetricsF detail(detailFont());
-    text.detailLine = std::ceil(detail.ascent() + detail.descent() + detail.leading());
+    text.detailLine = [] {
+        const QFontMetricsF detail(detailFont());
+        return std::ceil(detail.ascent() + detail.descent() + detail.leading());
+    };
     return text;
 }
 

@@ -76,7 +76,7 @@ std::string DockNameMeasure::shownDetail(const std::string& detail) {
 }
 
 double DockNameMeasure::detailHeight(const std::string& detail, double width) const {
-    const double line = std::ceil(text_.detailLine);
+    const double line = std::ceil(text_.detailLine ? text_.detailLine() : 15.0);
     const double height = text_.detailHeight ? std::ceil(text_.detailHeight(detail, std::max(width, 1.0))) : line;
     return std::clamp(height, line, detailLines * line);
 }

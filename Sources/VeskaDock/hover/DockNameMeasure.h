@@ -27,9 +27,11 @@ public:
         std::function<Size(const std::string& name)> nameSize;
         // The detail's natural width on one line.
         std::function<double(const std::string& detail)> detailWidth;
-        // The detail's height wrapped at a width, and the height of one of its lines.
+        // The detail's height wrapped at a width, and the height of one of its lines (asked
+        // only when a detail is measured, so that no font loads before a label shows;
+        // none: 15).
         std::function<double(const std::string& detail, double width)> detailHeight;
-        double detailLine = 15;
+        std::function<double()> detailLine;
     };
 
     static constexpr double maximumWidth = 280;

@@ -61,6 +61,11 @@ Point WindowPreviewController::pointer() const {
     return environment_.pointer ? environment_.pointer() : Point{std::nan(""), std::nan("")};
 }
 
+double WindowPreviewController::titleLine() {
+    if (!titleLine_) titleLine_ = environment_.titleLine ? environment_.titleLine() : 14.0;
+    return *titleLine_;
+}
+
 void WindowPreviewController::log(const std::string& line) const {
     if (environment_.log) environment_.log(line);
 }
@@ -423,7 +428,7 @@ void WindowPreviewController::present(std::vector<WindowPreview> previews, const
     }
     std::vector<WindowPreviewStrip::Picture> pictures;
     for (const auto& preview : previews) pictures.push_back({preview.id, preview.width, preview.height});
-    WindowPreviewStrip::Layout layout = WindowPreviewStrip::layout(pictures, environment_.titleLine);
+    WindowPreviewStrip::Layout layout = WindowPreviewStrip::layout(pictures, titleLine());
     // An open panel keeps its anchor while the icon moves on under it.
     if (!panelShown()) {
         presentedIcon_ = icon_;

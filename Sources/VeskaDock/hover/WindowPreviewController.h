@@ -100,7 +100,9 @@ public:
         std::function<std::optional<platform::CoordinateFlip>()> flip;
         // The panel; none: nothing is ever shown (headless runs).
         std::function<std::unique_ptr<WindowPreviewSurface>()> makePanel;
-        double titleLine = 14;
+        // The height of a title's line, asked when the first previews are laid out, so that
+        // no font is loaded before anything is shown; none: 14 points.
+        std::function<double()> titleLine;
         // Tells one run of an application from a later one under the same process id;
         // none: the process id alone.
         std::function<std::optional<std::string>(std::int32_t pid)> instance;
@@ -207,10 +209,12 @@ private:
     std::optional<platform::Screen> iconScreen() const;
     zavorovu::Point pointer() const;
     double now() const;
+    double titleLine();
     void log(const std::string& line) const;
     std::optional<std::string> instanceOf(std::int32_t pid) const;
 
     Environment environment_;
+    std::optional<double> titleLine_;
     bool active_ = false;
     double showDelay_ = defaultDelay;
     std::optional<std::string> owner_;

@@ -285,7 +285,7 @@ void ApplicationComposition::makeWindowPreviews(const ApplicationEnvironment& en
         previews.makePanel = [displays = &platform.displays(), appearance = &platform.appearance()] {
             return std::make_unique<WindowPreviewPanel>(*displays, *appearance);
         };
-        previews.titleLine = WindowPreviewPanel::titleLine();
+        previews.titleLine = WindowPreviewPanel::titleLine;
     }
     previews.instance = [workspace = &platform.workspace()](std::int32_t pid) -> std::optional<std::string> {
         for (const auto& application : workspace->runningApplications())

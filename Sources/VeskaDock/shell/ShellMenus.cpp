@@ -112,15 +112,22 @@ QIcon statusIcon() {
 }  // namespace
 
 ShellMenus::ShellMenus(Environment environment) : environment_(std::move(environment)) {
-    const auto chosen = [this](const ShellMenuItem& item) { perform(item); };
-    mainMenu_ = std::make_unique<QMenuBar>();
-    for (const ShellMenu& menu : ShellMenuModel::mainMenu(state())) {
-        QMenu* submenu = mainMenu_->addMenu(text(menu.title));
-        fill(*submenu, menu.items, chosen);
-    }
     statusMenu_ = std::make_unique<QMenu>();
     QObject::connect(statusMenu_.get(), &QMenu::aboutToShow, statusMenu_.get(), [this] { populateStatusMenu(); });
     populateStatusMenu();
+}
+
+QMenuBar* ShellMenus::mainMenuBar() {
+    // Only the settings window shows it: a start without that window draws none of it.
+    if (!mainMenu_) {
+        const auto chosen = [this](const ShellMenuItem& item) { perform(item); };
+        mainMenu_ = std::make_unique<QMenuBar>();
+        for (const ShellMenu& menu : ShellMenuModel::mainMenu(state())) {
+            QMenu* submenu = mainMenu_->addMenu(text(menu.title));
+            fill(*submenu, menu.items, chosen);
+        }
+    }
+    return mainMenu_.get();
 }
 
 ShellMenus::~ShellMenus() {

@@ -49,8 +49,8 @@ public:
     ShellMenus(const ShellMenus&) = delete;
     ShellMenus& operator=(const ShellMenus&) = delete;
 
-    // Built once; the shell window takes it as its menu bar.
-    QMenuBar* mainMenuBar() const { return mainMenu_.get(); }
+    // Built once, when first asked for; the shell window takes it as its menu bar.
+    QMenuBar* mainMenuBar();
     // Rebuilt each time it opens.
     QMenu* statusMenu() const { return statusMenu_.get(); }
     // Puts the status item into the system tray; false when the desktop has no tray.

@@ -200,33 +200,11 @@ std::optional<QRectF> DockStripView::faceRect(const StripCell& cell) {
 
 namespace {
 
-// The pixels of a face image that are not fully transparent, grown by a clear border wide
-// enough that resampling at the border reads only transparent pixels, as it would
-// without the crop.
-QRect contentBounds(const QImage& image) {
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) return image.rect();
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 0) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first < 0) continue;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = y;
-    }
-    if (right < 0) return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-2, -2, 2, 2).intersected(image.rect());
-}
 
 }  // namespace
 
-void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCell& cell, const QImage& source,
+void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCell& cell,
+                             const StripVisuals::FaceImage& source,
                              const QRectF& rect, double scale) {
     DrawnFace& face = faces_[index];
     const QRectF device(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
@@ -234,7 +212,7 @@ void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCe
     const QPointF phase = device.topLeft() - origin;
     if (face.source != cell.visualImage) {
         face.source = cell.visualImage;
-        face.content = contentBounds(source);
+        face.content = source.content();
         face.size = {};
         face.image = {};
     }
@@ -253,7 +231,7 @@ void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCe
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.scale(1 / scale, 1 / scale);
             painter.translate(origin);
-            painter.drawImage(target, source, QRectF(face.content));
+            painter.drawImage(target, source.pixels(), QRectF(source.pixels().rect()));
             painter.restore();
             return;
         }
@@ -268,7 +246,7 @@ void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCe
         platform::paintKept(face.image, [&](QPainter& canvas) {
             canvas.setRenderHint(QPainter::SmoothPixmapTransform);
             canvas.translate(-corner);
-            canvas.drawImage(target, source, QRectF(face.content));
+            canvas.drawImage(target, source.pixels(), QRectF(source.pixels().rect()));
         });
         face.image.setDevicePixelRatio(scale);
     }
@@ -288,7 +266,7 @@ void DockStripView::paintEvent(QPaintEvent* event) {
         const StripCell& cell = *cells[i];
         auto rect = faceRect(cell);
         if (rect) rect = drawnFace(i, cell, *rect);
-        const QImage* image = StripVisuals::faceImage(cell);
+        const StripVisuals::FaceImage* image = StripVisuals::faceImage(cell);
         if (!rect || !image || !area.intersects(rect->toAlignedRect().adjusted(-1, -1, 1, 1))) continue;
         painter.setOpacity(cell.usesLayerPose ? cell.visual.opacity : cell.hostAlpha);
         drawFace(painter, i, cell, *image, *rect, scale);
@@ -297,7 +275,7 @@ void DockStripView::paintEvent(QPaintEvent* event) {
         if (!cell.dimLayers.empty()) {
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(*rect, StripVisuals::scrim(*image));
+            painter.drawImage(*rect, StripVisuals::scrim(image->whole()));
             painter.restore();
         }
     }

@@ -13,6 +13,7 @@
 #include "VeskaDock/view/AccessibleSources.h"
 #include "VeskaDock/strip/DockCellControls.h"
 #include "VeskaDock/strip/StripModel.h"
+#include "VeskaDock/strip/StripVisuals.h"
 
 namespace platform {
 class Scheduler;
@@ -134,8 +135,8 @@ private:
         QPoint offset;  // of the image from the whole device pixel at the face's corner
         QImage image;   // device pixels, placed at the whole device pixel below the face's corner
     };
-    void drawFace(QPainter& painter, std::size_t index, const StripCell& cell, const QImage& source, const QRectF& rect,
-                  double scale);
+    void drawFace(QPainter& painter, std::size_t index, const StripCell& cell, const StripVisuals::FaceImage& source,
+                  const QRectF& rect, double scale);
     std::vector<DrawnFace> faces_;
 };
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "Platform/QtCoordinates.h"
+#include "VeskaDock/strip/StripVisuals.h"
 
 namespace veskadock {
 
@@ -25,11 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const auto* picture = static_cast<const QImage*>(image.get());
-        if (!picture || picture->isNull()) return;
+        const auto* picture = static_cast<const StripVisuals::FaceImage*>(image.get());
+        if (!picture) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), *picture);
+        picture->draw(painter, QRectF(rect()));
     }
 };
 

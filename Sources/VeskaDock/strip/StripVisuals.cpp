@@ -1,6 +1,7 @@
 #include "VeskaDock/strip/StripVisuals.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QPainter>
 
@@ -61,13 +62,77 @@ FaceDecision decide(const VisualKey& key, const std::optional<VisualKey>& stored
     return FaceDecision::render;
 }
 
+namespace {
+
+// The pixels of a face image that are not fully transparent, grown by a clear border wide
+// enough that resampling at the border reads only transparent pixels, as it would
+// without the crop.
+QRect contentBounds(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) return image.rect();
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-2, -2, 2, 2).intersected(image.rect());
+}
+
+}  // namespace
+
+FaceImage::FaceImage(const QImage& whole)
+    : size_(whole.size()),
+      ratio_(whole.devicePixelRatio()),
+      format_(whole.format()),
+      dotsX_(whole.dotsPerMeterX()),
+      dotsY_(whole.dotsPerMeterY()) {
+    const QRect content = contentBounds(whole);
+    if (content.isEmpty()) return;
+    offset_ = content.topLeft();
+    pixels_ = content == whole.rect() ? whole : whole.copy(content);
+    pixels_.setDevicePixelRatio(ratio_);
+}
+
+QImage FaceImage::whole() const {
+    if (!pixels_.isNull() && pixels_.size() == size_) return pixels_;
+    QImage image(size_, format_);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    image.setDotsPerMeterX(dotsX_);
+    image.setDotsPerMeterY(dotsY_);
+    image.setDevicePixelRatio(ratio_);
+    const int depth = image.depth() / 8;
+    for (int y = 0; y < pixels_.height(); ++y)
+        std::memcpy(image.scanLine(offset_.y() + y) + offset_.x() * depth, pixels_.constScanLine(y),
+                    std::size_t(pixels_.width()) * std::size_t(depth));
+    return image;
+}
+
+void FaceImage::draw(QPainter& painter, const QRectF& rect) const {
+    if (pixels_.isNull() || size_.isEmpty()) return;
+    const double sx = rect.width() / size_.width(), sy = rect.height() / size_.height();
+    const QRectF target(rect.x() + offset_.x() * sx, rect.y() + offset_.y() * sy, pixels_.width() * sx,
+                        pixels_.height() * sy);
+    painter.drawImage(target, pixels_, QRectF(pixels_.rect()));
+}
+
 bool applyFace(StripCell& cell, QImage image, const VisualKey& key, double inset) {
     if (image.isNull()) return false;
-    cell.setVisual(std::make_shared<const QImage>(std::move(image)), key, inset);
+    cell.setVisual(std::make_shared<const FaceImage>(image), key, inset);
     return true;
 }
 
-const QImage* faceImage(const StripCell& cell) { return static_cast<const QImage*>(cell.visualImage.get()); }
+const FaceImage* faceImage(const StripCell& cell) { return static_cast<const FaceImage*>(cell.visualImage.get()); }
 
 QImage scrim(const QImage& face) {
     QImage result = face.convertToFormat(QImage::Format_ARGB32_Premultiplied);

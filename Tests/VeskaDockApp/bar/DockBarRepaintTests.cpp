@@ -121,10 +121,10 @@ protected:
         const QPoint origin = view->strip()->pos();
         for (const auto& cell : view->strip()->model().cells()) {
             const auto rect = DockStripView::faceRect(*cell);
-            const QImage* face = StripVisuals::faceImage(*cell);
+            const StripVisuals::FaceImage* face = StripVisuals::faceImage(*cell);
             if (!rect || !face) continue;
             painter.setOpacity(cell->usesLayerPose ? cell->visual.opacity : cell->hostAlpha);
-            painter.drawImage(rect->translated(origin), *face);
+            painter.drawImage(rect->translated(origin), face->whole());
         }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

@@ -27,7 +27,7 @@ struct FixedText {
         t.detailHeight = [](const std::string& detail, double width) {
             return 15 * std::ceil(7.0 * double(detail.size()) / width);
         };
-        t.detailLine = 15;
+        t.detailLine = [] { return 15.0; };
         return t;
     }
 };

@@ -307,9 +307,11 @@ TEST_F(DockStripViewTest, AFacesPictureReadLaterIsDrawnWhenItArrives) {
     ASSERT_EQ(view.model().cells().size(), 1u);
     // The middle of the face: the picture's colour once it is drawn.
     const auto teal = [&] {
-        const QImage* face = StripVisuals::faceImage(*view.model().cells().front());
-        if (!face || face->isNull()) return false;
-        const QColor middle = face->pixelColor(face->width() / 2, face->height() / 2);
+        const StripVisuals::FaceImage* kept = StripVisuals::faceImage(*view.model().cells().front());
+        if (!kept) return false;
+        const QImage face = kept->whole();
+        if (face.isNull()) return false;
+        const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
         return std::abs(middle.red() - 20) < 12 && std::abs(middle.green() - 160) < 12 &&
                std::abs(middle.blue() - 150) < 12;
     };

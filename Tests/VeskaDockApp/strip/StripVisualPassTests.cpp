@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QPainter>
+
 #include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 
@@ -34,6 +36,42 @@ struct PassFixture {
         context.presentation = [this](const StripCell&) { return presentation; };
     }
 };
+
+// A rendered face is kept only where it is painted, yet gives back the whole face pixel
+// for pixel and draws where the whole one would.
+TEST(StripVisualPasses, AFaceKeepsOnlyItsPaintedPartAndGivesBackTheWhole) {
+    QImage whole(80, 60, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    whole.setDevicePixelRatio(2);
+    whole.setDotsPerMeterX(2835);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 30; x < 45; ++x) whole.setPixelColor(x, y, QColor(200, 40, 10, 128 + x));
+    const StripVisuals::FaceImage face(whole);
+    EXPECT_EQ(face.size(), whole.size());
+    EXPECT_EQ(face.content(), QRect(28, 18, 19, 14)) << "the painted part and a clear border of two";
+    EXPECT_EQ(face.pixels().size(), face.content().size());
+    const QImage back = face.whole();
+    EXPECT_EQ(back, whole);
+    EXPECT_EQ(back.devicePixelRatio(), 2);
+    EXPECT_EQ(back.dotsPerMeterX(), 2835);
+
+    QImage drawn(40, 30, QImage::Format_ARGB32_Premultiplied), expected = drawn;
+    drawn.fill(Qt::transparent);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        face.draw(painter, QRectF(0, 0, 40, 30));
+        QPainter reference(&expected);
+        reference.drawImage(QRectF(0, 0, 40, 30), whole);
+    }
+    EXPECT_EQ(drawn, expected);
+
+    QImage clear(16, 16, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    const StripVisuals::FaceImage none(clear);
+    EXPECT_TRUE(none.pixels().isNull());
+    EXPECT_EQ(none.whole(), clear);
+}
 
 TEST(StripVisualPasses, RenderOnlyWhenTheKeyChanges) {
     PassFixture f;
@@ -112,7 +150,7 @@ TEST(StripVisualPasses, AMinimizedWindowsTileIsDrawnAgainWhenItsPictureArrives) 
         return cell.entry.minimizedWindow && cell.entry.minimizedWindow->id == 9 ? picture : nullptr;
     };
     const auto centre = [&tile] {
-        const QImage& image = *StripVisuals::faceImage(*tile);
+        const QImage image = StripVisuals::faceImage(*tile)->whole();
         return image.pixelColor(image.width() / 2, image.height() / 2);
     };
     ASSERT_TRUE(f.pass.run(f.cells, f.context, false));
@@ -141,7 +179,7 @@ TEST(StripVisualPasses, ASymbolIsDrawnAgainAfterAThemeChange) {
     PassFixture f;
     f.cells = {cellFor(ItemKind::link, "https://example.org/")};
     const auto centre = [&f] {
-        const QImage& image = *StripVisuals::faceImage(*f.cells[0]);
+        const QImage image = StripVisuals::faceImage(*f.cells[0])->whole();
         return image.pixelColor(image.width() / 2, image.height() / 2);
     };
     // The symbol is drawn on the queue: the face waits for it, empty, then shows it.
