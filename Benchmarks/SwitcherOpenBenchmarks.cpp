@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
+#include <QWindow>
 
 #include <QImage>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "Platform/Platform.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/switcher/SwitcherController.h"
+#include "VeskaDock/switcher/SwitcherDrawing.h"
 
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
@@ -21,6 +23,8 @@ using namespace veskadock;
 
 // Alt+Tab to the list on screen, with 100 windows of 10 applications: the window list is
 // read, the state built and the panel laid out and shown; nothing is committed.
+// 0: each opening comes within the keep time of the last close and draws from what it kept;
+// 1: each comes after the switcher let go of its window and kept parts.
 void BM_SwitcherOpensWithAHundredWindows(benchmark::State& state) {
     benchmarks::ensureApplication();
     platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
@@ -35,7 +39,6 @@ void BM_SwitcherOpensWithAHundredWindows(benchmark::State& state) {
                                 .bounds = {10.0 * window, 10.0 * application, 640, 480}});
     }
     desktop.pointer().moveTo({500, 500});
-    desktop.keyboardGrab().setHeldModifiers(platform::ModifierFlags(platform::Modifier::option));
     scheduler.runPending();
     platform::Platform platform{desktop.platformServices()};
     SwitcherPanelView panel(desktop.displays(), desktop.appearance(), nullptr);
@@ -43,17 +46,29 @@ void BM_SwitcherOpensWithAHundredWindows(benchmark::State& state) {
         SwitcherController::Environment{platform, scheduler, false, {}, panel, {}, {}, nullptr, nullptr, nullptr});
     controller.start();
     controller.apply("option");
+    // The trigger's modifiers stay held, as the user's would: a tap would switch at once.
+    if (!controller.held()) state.SkipWithError("no trigger");
+    desktop.keyboardGrab().setHeldModifiers(controller.held() ? controller.held()->modifiers : platform::ModifierFlags());
+    const bool released = state.range(0) != 0;
     for (auto _ : state) {
         controller.hotKey(SwitcherController::forwardID);
         QApplication::processEvents();
-        if (!controller.isOpen() || controller.state()->items().size() != 100) state.SkipWithError("not open");
+        if (!controller.isOpen() || controller.state()->items().size() != 100) {
+            state.SkipWithError("not open");
+            break;
+        }
         state.PauseTiming();
         controller.close();
         QApplication::processEvents();
+        if (released) scheduler.advance(SwitcherController::keepTime);
         state.ResumeTiming();
+        if (released && panel.window()->windowHandle()) {
+            state.SkipWithError("not let go");
+            break;
+        }
     }
 }
-BENCHMARK(BM_SwitcherOpensWithAHundredWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitcherOpensWithAHundredWindows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One paint of the panel with 30 cards, half with pictures, on a 1920 x 1080 screen.
 void BM_SwitcherPaintsThirtyCards(benchmark::State& state) {
@@ -86,8 +101,15 @@ void BM_SwitcherPaintsThirtyCards(benchmark::State& state) {
     // once the paint is on screen; each paint here moves the selection, so two cards are
     // drawn anew every time.
     SwitcherLayers layers;
-    const bool kept = state.range(0) != 0;
+    const bool kept = state.range(0) == 1;
+    const bool released = state.range(0) == 2;
     for (auto _ : state) {
+        if (released) {
+            state.PauseTiming();
+            switcherpaint::forgetShownCaptures();
+            switcherpaint::forgetShadows();
+            state.ResumeTiming();
+        }
         SwitcherLayers fresh;
         SwitcherLayers& used = kept ? layers : fresh;
         used.setInPlace(true);
@@ -108,8 +130,9 @@ void BM_SwitcherPaintsThirtyCards(benchmark::State& state) {
         model.state->selection = (model.state->selection + 1) % 30;
     }
 }
-// 0: the first paint, as the window draws it with nothing kept yet; 1: a paint after a
-// selection move.
-BENCHMARK(BM_SwitcherPaintsThirtyCards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: the first paint, as the window draws it with no card kept yet (the shadows and scaled
+// captures kept from earlier openings); 1: a paint after a selection move, within the keep
+// time; 2: the first paint after the switcher let go of everything it kept.
+BENCHMARK(BM_SwitcherPaintsThirtyCards)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

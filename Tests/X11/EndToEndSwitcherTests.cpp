@@ -3,6 +3,8 @@
 #include "X11/EndToEndFixture.h"
 #include "X11/EndToEndSwitcherFixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <X11/keysym.h>
@@ -40,6 +42,105 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocuses
     terminate();
     EXPECT_TRUE(cyclingBound()) << "quitting gives openbox its Alt+Tab back";
     EXPECT_EQ(fileText(rc), original);
+}
+
+// The pixels of the process's windows that it shares with the X server, in bytes: the
+// mappings of shared memory in /proc/PID/smaps.
+std::int64_t sharedImageBytes(std::int64_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::int64_t total = 0;
+    bool shared = false;
+    for (std::string line; std::getline(smaps, line);) {
+        // A mapping's line starts with its addresses, "7f12a000-7f12b000 rw-s …".
+        const std::size_t dash = line.find('-');
+        const bool mapping = dash != std::string::npos && dash > 0 &&
+                             std::all_of(line.begin(), line.begin() + std::ptrdiff_t(dash),
+                                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (mapping)
+            shared = line.find("memfd:") != std::string::npos || line.find("/SYSV") != std::string::npos;
+        else if (shared && line.starts_with("Size:"))
+            total += std::stoll(line.substr(5)) * 1024;
+    }
+    return total;
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32), right = b.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb l = left.pixel(x, y), r = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(l) - qRed(r)), std::abs(qGreen(l) - qGreen(r)),
+                                std::abs(qBlue(l) - qBlue(r))});
+        }
+    return largest;
+}
+
+// A moment after it closed, the switcher lets go of its window and of the picture of it
+// that it shares with the X server; the next opening makes them again and looks the same.
+TEST_F(EndToEndSwitcherTest, AMomentAfterClosingTheWindowGoesAndTheNextOpeningLooksTheSame) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    X11TestClient client("e2e-switcher-release");
+    client.open("behind", 480, 320, "Behind");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    XcbConnection& connection = desktop.connection();
+    const std::int64_t pid = application.processId();
+
+    // The panel as it stays once the captures have come and faded in.
+    QRect area;
+    const auto settledLook = [&](QImage& look) {
+        return eventually("the switcher stays still", [&] {
+            const QImage shot = grabScreen().copy(area);
+            const bool still = !look.isNull() && shot == look;
+            look = shot;
+            if (!still) waitUntil([] { return false; }, 0.2);
+            return still;
+        });
+    };
+    ASSERT_TRUE(openSwitcher());
+    const xcb_window_t first = panel();
+    const auto shown = viewableWindow(connection, first);
+    ASSERT_TRUE(shown);
+    area = QRect(int(shown->root.x), int(shown->root.y), int(shown->root.w), int(shown->root.h));
+    QImage before;
+    ASSERT_TRUE(settledLook(before));
+    const std::int64_t open = sharedImageBytes(pid);
+    const std::int64_t panelBytes = std::int64_t(area.width()) * area.height() * 4;
+    screenshot("first");
+
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    EXPECT_TRUE(eventually("its window is destroyed", [&] {
+        return !connection.reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes(connection.raw(), first).sequence);
+    }));
+    EXPECT_TRUE(eventually("the picture of it shared with the X server goes too",
+                           [&] { return sharedImageBytes(pid) <= open - panelBytes; }))
+        << open << " then " << sharedImageBytes(pid) << ", the panel " << panelBytes;
+
+    ASSERT_TRUE(openSwitcher());
+    const xcb_window_t again = panel();
+    EXPECT_NE(again, first);
+    EXPECT_EQ(windowTypesOf(connection, again), std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+    const auto reshown = viewableWindow(connection, again);
+    ASSERT_TRUE(reshown);
+    EXPECT_EQ(reshown->root, shown->root);
+    QImage after;
+    ASSERT_TRUE(settledLook(after));
+    screenshot("again");
+    // Edges of pictures kept between paints round a step or two otherwise.
+    EXPECT_LE(largestDifference(before, after), 8);
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+    terminate();
 }
 
 // Another program holds Alt+Tab well past the moment the window manager needs to let go:

@@ -93,8 +93,9 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                     return icons(background);
                 },
                 switcherCoachAnchor_,
-                // What an opening took (cards, titles, pictures) goes back once it has closed.
-                [this] { settledMemory_->burstEnded(); }},
+                // What an opening took (its window's buffer, cards, titles, pictures) goes
+                // back once the switcher let go of it.
+                [this] { settledMemory_->returnNow(); }},
             store, runtime, *actions);
     };
     services_.stopSwitcher = [this] {

@@ -23,6 +23,9 @@ public:
 
     // A burst ended; a later end puts the return off again.
     void burstEnded();
+    // Something was let go that nothing waits to draw: its memory goes back now. A return
+    // still to come after a burst stays.
+    void returnNow() { returnFreedMemory_(); }
 
 private:
     platform::Scheduler& scheduler_;

@@ -111,10 +111,16 @@ QIcon statusIcon() {
 
 }  // namespace
 
-ShellMenus::ShellMenus(Environment environment) : environment_(std::move(environment)) {
-    statusMenu_ = std::make_unique<QMenu>();
-    QObject::connect(statusMenu_.get(), &QMenu::aboutToShow, statusMenu_.get(), [this] { populateStatusMenu(); });
-    populateStatusMenu();
+ShellMenus::ShellMenus(Environment environment) : environment_(std::move(environment)) {}
+
+QMenu* ShellMenus::statusMenu() {
+    // Only the status item opens it: a desktop without a tray never builds it.
+    if (!statusMenu_) {
+        statusMenu_ = std::make_unique<QMenu>();
+        QObject::connect(statusMenu_.get(), &QMenu::aboutToShow, statusMenu_.get(), [this] { populateStatusMenu(); });
+        populateStatusMenu();
+    }
+    return statusMenu_.get();
 }
 
 QMenuBar* ShellMenus::mainMenuBar() {
@@ -159,7 +165,7 @@ bool ShellMenus::installStatusItem() {
     statusItem_ = std::make_unique<QSystemTrayIcon>(statusIcon());
     statusItem_->setToolTip(text(environment_.displayName));
     // The right button opens the context menu; the left opens the same menu.
-    statusItem_->setContextMenu(statusMenu_.get());
+    statusItem_->setContextMenu(statusMenu());
     QObject::connect(statusItem_.get(), &QSystemTrayIcon::activated, statusMenu_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Trigger) statusMenu_->popup(QCursor::pos());

@@ -51,8 +51,8 @@ public:
 
     // Built once, when first asked for; the shell window takes it as its menu bar.
     QMenuBar* mainMenuBar();
-    // Rebuilt each time it opens.
-    QMenu* statusMenu() const { return statusMenu_.get(); }
+    // Built when first asked for, rebuilt each time it opens.
+    QMenu* statusMenu();
     // Puts the status item into the system tray; false when the desktop has no tray.
     bool installStatusItem();
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }

@@ -193,7 +193,7 @@ struct SwitcherComposition::Parts {
                 if (text.isEmpty()) return std::nullopt;
                 return text.toStdString();
             },
-            inputs.closed});
+            inputs.released});
         SwitcherController* made = controller.get();
         panel.setActions({[made](int index) { made->select(index); },
                           [made](int index, bool bring) { made->activate(index, bring); }, [made] { made->dismiss(); },

@@ -49,8 +49,9 @@ public:
         std::function<std::unique_ptr<platform::IconProvider>()> icons = {};
         // Where the switcher's tip points; none: no tip.
         std::function<std::optional<CoachMark::Anchor>()> coachAnchor = {};
-        // Told each time the switcher has closed; none: nobody is told.
-        std::function<void()> closed = {};
+        // Told each time what an opening built has gone, a moment after the switcher
+        // closed; none: nobody is told.
+        std::function<void()> released = {};
     };
 
     // Its window commands go through `actions`, the Docks' own.

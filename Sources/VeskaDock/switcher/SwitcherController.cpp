@@ -140,6 +140,7 @@ void SwitcherController::stop() {
     coach_.cancel();
     prewarm_.cancel();
     pendingBackgroundRefresh_.cancel();
+    release_.cancel();
     started_ = false;
     applied_.reset();
 }
@@ -267,6 +268,7 @@ void SwitcherController::open(bool backwards) {
     pendingMark_.clear();
     open_ = true;
     openedAt_ = environment_.scheduler.uptime();
+    release_.cancel();
     environment_.panel.show(model_, frame);
     motion_.open();
     poll_ = environment_.scheduler.every(modifierPoll, "switcher.modifiers", [weak] {
@@ -829,7 +831,18 @@ void SwitcherController::close() {
     environment_.panel.hide();
     motion_.stop();
     model_.state.reset();
-    if (environment_.closed) environment_.closed();
+    std::weak_ptr<SwitcherController*> weak = self_;
+    release_ = environment_.scheduler.after(keepTime, "switcher.release", [weak] {
+        if (auto self = weak.lock()) (*self)->release();
+    });
+}
+
+void SwitcherController::release() {
+    if (open_) return;
+    environment_.panel.release();
+    // Pictures the cache has let go of since stay no longer for the panel's sake.
+    model_.thumbnails.clear();
+    if (environment_.released) environment_.released();
 }
 
 void SwitcherController::screensChanged() { close(); }

@@ -91,6 +91,9 @@ public:
         (void)model;
         (void)frame;
     }
+    // While hidden: lets go of what the openings built to be drawn quicker next time (the
+    // window's buffer, kept pictures); the next opening builds them again.
+    virtual void release() {}
 };
 
 // Turns the desktop's own window switcher off while ours holds its keys, and back on.
@@ -150,6 +153,9 @@ public:
     static constexpr double contentsNoteMinimum = 1.5;
     static constexpr int contentsNoteLimit = 3;
     static constexpr double coachDelay = 2;
+    // What an opening built is kept this long after it closed, so that the quick openings
+    // of a user switching back and forth draw from it.
+    static constexpr double keepTime = 1.5;
 
     struct Environment {
         platform::Platform& platform;
@@ -194,8 +200,9 @@ public:
         std::function<std::shared_ptr<void>()> hold = {};
         // What the clipboard holds as text, for a paste into the search; none: nothing.
         std::function<std::optional<std::string>()> clipboardText = {};
-        // Told each time the switcher has closed; none: nobody is told.
-        std::function<void()> closed = {};
+        // Told each time what an opening built has gone, `keepTime` after the switcher
+        // closed; none: nobody is told.
+        std::function<void()> released = {};
     };
 
     explicit SwitcherController(Environment environment);
@@ -317,6 +324,8 @@ private:
     // Titles and minimized windows read through Accessibility, merged in as they come.
     void refreshContent();
     void releaseHeldThumbnails();
+    // What the last opening built goes, unless an opening came since.
+    void release();
     // The map shows the displays' desktop pictures as they arrive.
     void loadWallpapers();
     void refreshInBackground(std::int32_t pid);
@@ -358,6 +367,7 @@ private:
     platform::Cancellable prewarm_;
     platform::Cancellable pendingBackgroundRefresh_;
     platform::Cancellable holdTimer_;
+    platform::Cancellable release_;
     platform::Cancellable coach_;
     platform::Cancellable activations_;
     platform::Cancellable wakes_;

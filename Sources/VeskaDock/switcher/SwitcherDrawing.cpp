@@ -102,7 +102,22 @@ std::map<std::tuple<qint64, int, int, bool, long>, QImage>& shownCaptures() {
     return kept;
 }
 
+std::map<std::tuple<int, int, long, long>, QImage>& boxShadows() {
+    static std::map<std::tuple<int, int, long, long>, QImage> kept;
+    return kept;
+}
+
+std::map<std::tuple<qint64, int, int, long>, QImage>& silhouetteShadows() {
+    static std::map<std::tuple<qint64, int, int, long>, QImage> kept;
+    return kept;
+}
+
 }  // namespace
+
+void forgetShadows() {
+    boxShadows().clear();
+    silhouetteShadows().clear();
+}
 
 void forgetShownCaptures() { shownCaptures().clear(); }
 
@@ -208,7 +223,7 @@ double headerWidth(const SwitcherState& state) {
 }
 
 const QImage& boxShadow(QSizeF rest, double corner, double radius, double ratio, int& margin) {
-    static std::map<std::tuple<int, int, long, long>, QImage> kept;
+    auto& kept = boxShadows();
     const QSize pixels = (rest * ratio).toSize();
     const double sigma = radius / 2 * ratio;
     margin = switcherShadowMargin(sigma);
@@ -247,7 +262,7 @@ void drawBoxShadow(QPainter& p, const QRectF& box, QSizeF rest, double corner, d
 void drawSilhouetteShadow(QPainter& p, const QImage& picture, const QRectF& at, double radius, double dy,
                           double alpha) {
     if (alpha <= 0 || at.isEmpty() || picture.isNull()) return;
-    static std::map<std::tuple<qint64, int, int, long>, QImage> kept;
+    auto& kept = silhouetteShadows();
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
     const QSize pixels = (at.size() * ratio).toSize();
     const double sigma = radius / 2 * ratio;

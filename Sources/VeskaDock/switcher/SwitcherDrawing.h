@@ -50,6 +50,8 @@ QImage dimmed(const QImage& image);
 const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio);
 // Lets go of the scaled captures kept by `shownCapture`.
 void forgetShownCaptures();
+// Lets go of the shadows kept by `boxShadow` and `drawSilhouetteShadow`.
+void forgetShadows();
 
 double chipWidth(const layout::Chip& chip, double size);
 

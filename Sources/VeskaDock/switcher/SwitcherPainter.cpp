@@ -114,6 +114,12 @@ void SwitcherLayers::build(const std::function<void(QPainter&)>& paint, double d
     deferred_ = false;
 }
 
+std::size_t SwitcherLayers::bytes() const {
+    std::size_t total = 0;
+    for (const auto& [key, layer] : layers_) total += static_cast<std::size_t>(layer.image.sizeInBytes());
+    return total;
+}
+
 void SwitcherLayers::sweep() {
     std::erase_if(layers_, [](const auto& entry) { return !entry.second.used; });
     for (auto& [key, layer] : layers_) layer.used = false;

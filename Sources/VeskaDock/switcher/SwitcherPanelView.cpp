@@ -63,6 +63,10 @@ public:
         return switcherAccessibleElements(model, hits);
     }
 
+    // Destroys the platform window and with it Qt's backing store, a buffer of the whole
+    // window shared with the X server.
+    void letGo() { destroy(); }
+
     void follow() {
         if (!model.state || model.state->mode == SwitcherMode::map) {
             firstRow = 0;
@@ -154,6 +158,8 @@ SwitcherPanelView::SwitcherPanelView(const platform::Displays& displays, platfor
 SwitcherPanelView::~SwitcherPanelView() = default;
 
 QWidget* SwitcherPanelView::window() const { return window_.get(); }
+
+const SwitcherLayers& SwitcherPanelView::layers() const { return window_->layers; }
 
 void SwitcherPanelView::setActions(SwitcherViewActions actions) { window_->actions = std::move(actions); }
 
@@ -300,6 +306,21 @@ void SwitcherPanelView::hide() {
     // The layers stay: the next opening over the same windows draws from them. The
     // scaled captures go; the next opening's are newer.
     switcherpaint::forgetShownCaptures();
+}
+
+void SwitcherPanelView::release() {
+    if (window_->isVisible()) return;
+    window_->layers.clear();
+    window_->model = {};
+    window_->hits = {};
+    window_->firstRow = 0;
+    switcherpaint::forgetShownCaptures();
+    switcherpaint::forgetShadows();
+    if (!window_->testAttribute(Qt::WA_WState_Created)) return;
+    window_->letGo();
+    // Qt leaves the requests that destroy the window and detach its buffer queued while
+    // idle; until they are sent the X server keeps its side of the buffer.
+    platform::x11::sendPendingRequests();
 }
 
 void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {

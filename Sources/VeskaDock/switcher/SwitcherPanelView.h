@@ -84,6 +84,9 @@ public:
     // Drops the pictures not drawn since the last sweep.
     void sweep();
     std::size_t size() const { return layers_.size(); }
+    // The pixels kept, in bytes.
+    std::size_t bytes() const;
+    void clear() { layers_.clear(); }
     // How many pictures were drawn anew, for looking at the cache's use.
     std::size_t misses() const { return misses_; }
 
@@ -148,8 +151,12 @@ public:
     void update(const SwitcherViewModel& model) override;
     void hide() override;
     void prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) override;
+    // The window goes from the window server, its buffer with it; the next show makes it again.
+    void release() override;
 
     QWidget* window() const;
+    // The parts of the switcher kept from one paint and opening to the next.
+    const SwitcherLayers& layers() const;
 
     // What a new model changes on screen when only the selection moved: the two cards and
     // the header and footer; none when all of it must be drawn again.

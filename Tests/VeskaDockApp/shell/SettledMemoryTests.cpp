@@ -76,38 +76,42 @@ TEST_F(SettledPictures, AFailedPictureEndsTheBurst) {
 class SettledSwitcher : public SwitcherControllerTest {
 protected:
     SettledSwitcher() {
-        closed = [this] {
-            closedAt.push_back(scheduler.uptime());
-            settled.burstEnded();
-        };
+        released = [this] { settled.returnNow(); };
     }
     // The controller goes first: it may close as it goes.
     ~SettledSwitcher() override { controller.reset(); }
+
+    void openAndClose() {
+        holdTrigger();
+        desktop.hotKeys().press(triggerKey());
+        ASSERT_TRUE(controller->isOpen());
+        const std::size_t before = returned.size();
+        scheduler.advance(10);
+        EXPECT_EQ(returned.size(), before) << "nothing while open";
+        closedAt.push_back(scheduler.uptime());
+        controller->close();
+    }
 
     std::vector<double> closedAt, returned;
     SettledMemory settled{scheduler, [this] { returned.push_back(scheduler.uptime()); }};
 };
 
-// What an opening took goes back to the system once, a moment after each close, and never
-// while the switcher is open.
-TEST_F(SettledSwitcher, TheMemoryOfAnOpeningGoesBackAfterItCloses) {
+// What an opening took goes back to the system once, a moment after it closed, never
+// while the switcher is open, and not while the user switches back and forth.
+TEST_F(SettledSwitcher, TheMemoryOfAnOpeningGoesBackAMomentAfterItCloses) {
     make();
     controller->apply("option");
-    std::vector<double> expected;
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        holdTrigger();
-        desktop.hotKeys().press(triggerKey());
-        ASSERT_TRUE(controller->isOpen());
-        scheduler.advance(10);
-        EXPECT_EQ(returned, expected) << "nothing while open";
-        releaseTrigger();
-        ASSERT_FALSE(controller->isOpen());
-        ASSERT_EQ(closedAt.size(), std::size_t(opening + 1));
-        expected.push_back(closedAt.back() + SettledMemory::settleTime);
-        scheduler.advance(30);
-        EXPECT_EQ(returned, expected);
-    }
+    openAndClose();
+    scheduler.advance(30);
+    EXPECT_EQ(returned, std::vector<double>{closedAt.back() + SwitcherController::keepTime});
+
+    // Two openings within the moment: once, after the second.
+    returned.clear();
+    openAndClose();
+    scheduler.advance(SwitcherController::keepTime / 2);
+    openAndClose();
+    scheduler.advance(30);
+    EXPECT_EQ(returned, std::vector<double>{closedAt.back() + SwitcherController::keepTime});
 }
 
 }  // namespace

@@ -176,7 +176,10 @@ protected:
     std::function<std::shared_ptr<void>()> hold;
     // What the clipboard holds as text.
     std::optional<std::string> clipboard;
-    std::function<void()> closed;
+    // Told when what an opening built has gone.
+    std::function<void()> released;
+    // The panel the controller draws on; none: the recording one.
+    SwitcherPanel* drawnOn = nullptr;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
     WindowActionResult focusResult = WindowActionResult::performed();
@@ -204,7 +207,7 @@ protected:
             scheduler,
             false,
             [this](const ActivationLogMessage& message) { logged.push_back(message.text()); },
-            panel,
+            drawnOn ? *drawnOn : panel,
             [this](SwitcherWindow window) -> platform::Task<WindowActionResult> {
                 focused.push_back(window.id);
                 co_return focusResult;
@@ -238,7 +241,7 @@ protected:
             [this] { return hold ? hold() : nullptr; },
             [this] { return clipboard; },
             [this] {
-                if (closed) closed();
+                if (released) released();
             }});
         controller->start();
     }
