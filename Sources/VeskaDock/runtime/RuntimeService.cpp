@@ -530,10 +530,11 @@ std::string RuntimeService::standardized(const std::string& path) {
 
 std::string RuntimeService::pathKey(const std::string& path) const {
     std::string key = standardized(path);
+    // A path that does not exist (yet), or cannot be followed, keeps its standard form.
+    // Asked for every item at each refresh: a missing one must not throw.
     try {
-        key = fileSystem_.realPath(key);
+        if (auto real = fileSystem_.realPathIfPresent(key)) key = std::move(*real);
     } catch (const std::system_error&) {
-        // A path that does not exist (yet) keeps its standard form.
     }
     return key;
 }

@@ -131,6 +131,17 @@ public:
         return text;
     }
 
+    std::optional<std::string> realPathIfPresent(const std::string& path) override {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            if (isMissing(errno)) return std::nullopt;
+            fail("realpath");
+        }
+        std::string text(resolved);
+        std::free(resolved);
+        return text;
+    }
+
     FileStatus status(int directory, const std::string& path, int flags) override {
         struct statx record {};
         if (!readStatus(directory, path, flags, record)) fail("statx");
@@ -318,6 +329,15 @@ std::optional<std::string> FileSystem::firstEntry(int directoryFd,
 std::optional<FileStatus> FileSystem::statusIfPresent(int directory, const std::string& path, int flags) {
     try {
         return status(directory, path, flags);
+    } catch (const std::system_error& error) {
+        if (isMissing(errorCodeOf(error))) return std::nullopt;
+        throw;
+    }
+}
+
+std::optional<std::string> FileSystem::realPathIfPresent(const std::string& path) {
+    try {
+        return realPath(path);
     } catch (const std::system_error& error) {
         if (isMissing(errorCodeOf(error))) return std::nullopt;
         throw;

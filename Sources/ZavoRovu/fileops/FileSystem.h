@@ -87,6 +87,9 @@ public:
     virtual std::string readSymbolicLink(int directory, const std::string& path) = 0;
     // realpath(3): the absolute, standard path with every link resolved.
     virtual std::string realPath(const std::string& path) = 0;
+    // `realPath` for a path that may lead nowhere: nothing where it does, as for
+    // `statusIfPresent`; every other failure throws as there. By default out of `realPath`.
+    virtual std::optional<std::string> realPathIfPresent(const std::string& path);
 
     // statx(2) with flags such as AT_SYMLINK_NOFOLLOW; an empty path with
     // AT_EMPTY_PATH describes the descriptor itself.

@@ -155,16 +155,17 @@ TEST(FileSystem, ProbesTellAMissingPathFromAFailure) {
         const char* path;
         int status;  // of statusIfPresent, following a link
         int open;    // of openIfPresent for reading
+        int real;    // of realPathIfPresent
     };
     const Case cases[] = {
-        {"file", 0, 0},
-        {"none", -1, -1},
-        {"none/inside", -1, -1},
+        {"file", 0, 0, 0},
+        {"none", -1, -1, -1},
+        {"none/inside", -1, -1, -1},
         // No folder where one is expected: nothing can be there, but open names it.
-        {"file/inside", -1, ENOTDIR},
-        {"closed/inside", EACCES, EACCES},
-        {"closed/none", EACCES, EACCES},
-        {"loop", ELOOP, ELOOP},
+        {"file/inside", -1, ENOTDIR, -1},
+        {"closed/inside", EACCES, EACCES, EACCES},
+        {"closed/none", EACCES, EACCES, EACCES},
+        {"loop", ELOOP, ELOOP, ELOOP},
     };
     FailingFileSystem wrapped;
     for (FileSystem* fs : {&FileSystem::system(), static_cast<FileSystem*>(&wrapped)}) {
@@ -177,18 +178,19 @@ TEST(FileSystem, ProbesTellAMissingPathFromAFailure) {
             if (child == 0) {
                 ::close(pipe[0]);
                 if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-                const int found[2] = {
+                const int found[3] = {
                     probed([&] { return fs->statusIfPresent(AT_FDCWD, path, 0).has_value(); }),
                     probed([&] {
                         const int fd = fs->openIfPresent(AT_FDCWD, path, O_RDONLY);
                         if (fd >= 0) fs->close(fd);
                         return fd >= 0;
-                    })};
+                    }),
+                    probed([&] { return fs->realPathIfPresent(path).has_value(); })};
                 const bool sent = ::write(pipe[1], found, sizeof found) == static_cast<ssize_t>(sizeof found);
                 ::_exit(sent ? 0 : 3);
             }
             ::close(pipe[1]);
-            int found[2] = {99, 99};
+            int found[3] = {99, 99, 99};
             const ssize_t got = ::read(pipe[0], found, sizeof found);
             ::close(pipe[0]);
             int status = 0;
@@ -199,6 +201,7 @@ TEST(FileSystem, ProbesTellAMissingPathFromAFailure) {
             const bool direct = fs == &FileSystem::system();
             EXPECT_EQ(found[0], c.status) << c.path << (direct ? "" : " wrapped") << ": status";
             EXPECT_EQ(found[1], c.open) << c.path << (direct ? "" : " wrapped") << ": open";
+            EXPECT_EQ(found[2], c.real) << c.path << (direct ? "" : " wrapped") << ": real path";
         }
     }
     ::chmod((dir / "closed").c_str(), 0755);
