@@ -30,7 +30,7 @@ NativeWindowScreens::NativeWindowScreens(zavorovu::StorageFiles files, Log log)
 void NativeWindowScreens::load(const std::string& dataDirectory) {
     persistencePath_ = dataDirectory + "/" + std::string(fileName);
     try {
-        const auto bytes = files_.readAtMost(*persistencePath_, maximumFileBytes);
+        const auto bytes = files_.readAtMostIfPresent(*persistencePath_, maximumFileBytes);
         if (!bytes) return;
         if (auto owners = decodeOwners(*bytes)) collisionOwners_ = std::move(*owners);
     } catch (const std::exception&) {

@@ -110,7 +110,7 @@ void ReservationRecovery::write(const std::map<std::string, WindowReservation::R
 std::size_t ReservationRecovery::restore() {
     std::optional<std::string> bytes;
     try {
-        bytes = files_.readAtMost(path_, 1 << 20);
+        bytes = files_.readAtMostIfPresent(path_, 1 << 20);
     } catch (const std::system_error&) {
         return 0;
     }

@@ -9,6 +9,8 @@
 #include "VeskaDock/systemdock/SystemDockCopyReader.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
+#include <fcntl.h>
+
 namespace veskadock {
 
 namespace {
@@ -84,6 +86,8 @@ FirstRunDesktop::FirstRunDesktop(const ApplicationEnvironment& application, plat
                 },
                 [&files](const std::string& path) -> std::optional<std::string> {
                     try {
+                        // Most starters are not installed: no throw for each of them.
+                        if (!files.statusIfPresent(AT_FDCWD, path, 0)) return std::nullopt;
                         return files.realPath(path);
                     } catch (const std::exception&) {
                         return std::nullopt;

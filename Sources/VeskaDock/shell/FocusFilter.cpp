@@ -84,8 +84,9 @@ std::optional<FocusReading> FocusFilterFile::read() {
     try {
         // Without blocking: a FIFO or a device in its place would hold the main thread.
         zavorovu::FileSystem& fileSystem = files_.fileSystem();
-        zavorovu::FileDescriptor fd =
-            zavorovu::openFile(fileSystem, AT_FDCWD, path(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        zavorovu::FileDescriptor fd(
+            fileSystem, fileSystem.openIfPresent(AT_FDCWD, path(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) return FocusReading{std::nullopt, "absent"};
         const zavorovu::FileStatus status = fileSystem.status(fd.get(), "", AT_EMPTY_PATH);
         if (!status.isRegular()) {
             problem = std::string("not a regular file but ") + kindOf(status);

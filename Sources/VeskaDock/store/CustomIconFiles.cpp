@@ -31,7 +31,7 @@ std::vector<std::string> CustomIconFiles::sweep(const std::set<std::string>& use
     std::vector<std::string> removed;
     std::vector<std::string> names;
     try {
-        names = files_.names(folder_);
+        names = files_.namesIfPresent(folder_).value_or(std::vector<std::string>{});
     } catch (const std::exception&) {
         return removed;
     }
@@ -87,7 +87,7 @@ std::vector<std::string> CustomIconFiles::list() const {
         folders.pop_back();
         std::vector<std::string> names;
         try {
-            names = files_.names(folder);
+            names = files_.namesIfPresent(folder).value_or(std::vector<std::string>{});
         } catch (const std::exception&) {
             continue;
         }

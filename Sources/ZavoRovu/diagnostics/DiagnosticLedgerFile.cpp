@@ -9,7 +9,7 @@ DiagnosticLedgerFile::DiagnosticLedgerFile(const std::string& dataDirectory, Sto
 
 DiagnosticLedger DiagnosticLedgerFile::load() const {
     try {
-        const auto bytes = files_.readAtMost(path_, DiagnosticLedger::maximumFileBytes);
+        const auto bytes = files_.readAtMostIfPresent(path_, DiagnosticLedger::maximumFileBytes);
         if (!bytes) return {};
         return decodeDiagnosticLedgerFile(*bytes);
     } catch (const std::exception&) {

@@ -47,12 +47,21 @@ auto retrying(Call call) {
 
 FileTime timeOf(const struct statx_timestamp& stamp) { return {stamp.tv_sec, stamp.tv_nsec}; }
 
+// The errors of a path that leads nowhere.
+bool isMissing(int code) { return code == ENOENT || code == ENOTDIR; }
+
 class LinuxFileSystem final : public FileSystem {
 public:
     bool takesConcurrentCalls() const override { return true; }
     int open(int directory, const std::string& path, int flags, mode_t mode) override {
         const int fd = retrying([&] { return ::openat(directory, path.c_str(), flags | O_CLOEXEC, mode); });
         if (fd < 0) fail("openat");
+        return fd;
+    }
+
+    int openIfPresent(int directory, const std::string& path, int flags, mode_t mode) override {
+        const int fd = retrying([&] { return ::openat(directory, path.c_str(), flags | O_CLOEXEC, mode); });
+        if (fd < 0 && errno != ENOENT) fail("openat");
         return fd;
     }
 
@@ -124,8 +133,23 @@ public:
 
     FileStatus status(int directory, const std::string& path, int flags) override {
         struct statx record {};
+        if (!readStatus(directory, path, flags, record)) fail("statx");
+        return statusOf(record);
+    }
+
+    std::optional<FileStatus> statusIfPresent(int directory, const std::string& path, int flags) override {
+        struct statx record {};
+        if (readStatus(directory, path, flags, record)) return statusOf(record);
+        if (isMissing(errno)) return std::nullopt;
+        fail("statx");
+    }
+
+    static bool readStatus(int directory, const std::string& path, int flags, struct statx& record) {
         const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-        if (retrying([&] { return ::statx(directory, path.c_str(), flags, mask, &record); }) < 0) fail("statx");
+        return retrying([&] { return ::statx(directory, path.c_str(), flags, mask, &record); }) >= 0;
+    }
+
+    static FileStatus statusOf(const struct statx& record) {
         FileStatus status;
         status.device = makedev(record.stx_dev_major, record.stx_dev_minor);
         status.inode = record.stx_ino;
@@ -289,6 +313,24 @@ std::optional<std::string> FileSystem::firstEntry(int directoryFd,
     for (std::string& name : listDirectory(directoryFd))
         if (wanted(name)) return std::move(name);
     return std::nullopt;
+}
+
+std::optional<FileStatus> FileSystem::statusIfPresent(int directory, const std::string& path, int flags) {
+    try {
+        return status(directory, path, flags);
+    } catch (const std::system_error& error) {
+        if (isMissing(errorCodeOf(error))) return std::nullopt;
+        throw;
+    }
+}
+
+int FileSystem::openIfPresent(int directory, const std::string& path, int flags, mode_t mode) {
+    try {
+        return open(directory, path, flags, mode);
+    } catch (const std::system_error& error) {
+        if (errorCodeOf(error) == ENOENT) return -1;
+        throw;
+    }
 }
 
 FileSystem& FileSystem::system() {

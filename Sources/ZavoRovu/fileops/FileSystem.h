@@ -57,6 +57,9 @@ public:
     // openat(2). Always add O_CLOEXEC; the engine adds O_NOFOLLOW and O_EXCL where a
     // link or an existing file must never be used.
     virtual int open(int directory, const std::string& path, int flags, mode_t mode = 0) = 0;
+    // `open` for a file that may not be there: -1 where ENOENT; every other failure
+    // throws as there. By default out of `open`.
+    virtual int openIfPresent(int directory, const std::string& path, int flags, mode_t mode = 0);
     // One read(2); 0 at the end of the file.
     virtual std::size_t read(int fd, void* buffer, std::size_t length) = 0;
     // One write(2); may write fewer bytes than asked.
@@ -88,6 +91,10 @@ public:
     // statx(2) with flags such as AT_SYMLINK_NOFOLLOW; an empty path with
     // AT_EMPTY_PATH describes the descriptor itself.
     virtual FileStatus status(int directory, const std::string& path, int flags) = 0;
+    // `status` for a path that may lead nowhere: nothing where it does (ENOENT, or ENOTDIR
+    // for a part of it that is no folder); every other failure throws as there. Where a
+    // missing file is the common case this spares the throw. By default out of `status`.
+    virtual std::optional<FileStatus> statusIfPresent(int directory, const std::string& path, int flags);
     // The names in an open directory, "." and ".." left out, in the order the file
     // system gives them. The descriptor's own position is not used.
     virtual std::vector<std::string> listDirectory(int directoryFd) = 0;

@@ -161,13 +161,12 @@ std::optional<BackupFileStamp> ConfigBackupArchive::stamp(const std::string& pat
 // folder has none.
 std::vector<std::string> ConfigBackupArchive::backupFiles(const std::string& folder) const {
     std::vector<std::string> result;
-    std::vector<std::string> names;
+    std::optional<std::vector<std::string>> names;
     try {
-        names = files_.names(folder);
-    } catch (const std::exception&) {
-        return result;
-    }
-    for (const std::string& name : names) {
+        names = files_.namesIfPresent(folder);
+    } catch (const std::exception&) {}
+    if (!names) return result;
+    for (const std::string& name : *names) {
         if (name.empty() || name.front() == '.' || extension(name) != "json") continue;
         std::string path = paths::join(folder, name);
         const auto status = files_.statusIfAny(path);
@@ -373,8 +372,8 @@ void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::str
     const std::string marker = paths::join(directory(), ConfigBackupArchive::versionMarkerName);
     std::optional<std::string> previous;
     try {
-        const std::string bytes = files_.read(marker);
-        if (unicode::isValidUtf8(bytes)) previous = unicode::trimmingWhitespaceAndNewlines(bytes);
+        const std::optional<std::string> bytes = files_.readIfPresent(marker);
+        if (bytes && unicode::isValidUtf8(*bytes)) previous = unicode::trimmingWhitespaceAndNewlines(*bytes);
     } catch (const std::exception&) {}
     if (previous == current) return;
     if (hasSavedConfiguration) {

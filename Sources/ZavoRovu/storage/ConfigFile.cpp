@@ -177,13 +177,12 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
     const double latestUnix = now + referenceDateUnixSeconds - staleTemporarySeconds;
     std::vector<BackupCleanupProblem> problems;
     for (const Folder& folder : folders) {
-        std::vector<std::string> names;
+        std::optional<std::vector<std::string>> names;
         try {
-            names = files.names(folder.path);
-        } catch (const std::exception&) {
-            continue;  // a folder not made yet, or unreadable: left for the next start
-        }
-        for (const std::string& entry : names) {
+            names = files.namesIfPresent(folder.path);
+        } catch (const std::exception&) {}
+        if (!names) continue;  // a folder not made yet, or unreadable: left for the next start
+        for (const std::string& entry : *names) {
             const auto target = temporaryTarget(entry);
             const bool bare = folder.bareTemporaries && entry.size() == 41 && entry.front() == '.' &&
                               entry.ends_with(".tmp") && isCanonicalUuid(std::string_view(entry).substr(1, 36));

@@ -10,36 +10,22 @@
 #include <cerrno>
 
 namespace zavorovu {
-namespace {
-
-bool isMissing(int code) { return code == ENOENT || code == ENOTDIR; }
-
-}  // namespace
 
 std::optional<FileStatus> StorageFiles::status(const std::string& path) const {
-    try {
-        return fileSystem_->status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
-    } catch (const std::system_error& error) {
-        if (isMissing(errorCodeOf(error))) return std::nullopt;
-        throw;
-    }
+    return fileSystem_->statusIfPresent(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
 }
 
 std::optional<FileStatus> StorageFiles::statusIfAny(const std::string& path) const noexcept {
     try {
-        return fileSystem_->status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+        return status(path);
     } catch (...) {
         return std::nullopt;
     }
 }
 
 mode_t StorageFiles::permissions(const std::string& path) const {
-    try {
-        return fileSystem_->status(AT_FDCWD, path, 0).mode & 0777;
-    } catch (const std::system_error& error) {
-        if (isMissing(errorCodeOf(error))) return 0666;
-        throw;
-    }
+    const auto status = fileSystem_->statusIfPresent(AT_FDCWD, path, 0);
+    return status ? status->mode & 0777 : 0666;
 }
 
 std::string StorageFiles::read(const std::string& path) const {
@@ -49,8 +35,26 @@ std::string StorageFiles::read(const std::string& path) const {
     return bytes;
 }
 
+std::optional<std::string> StorageFiles::readIfPresent(const std::string& path) const {
+    FileDescriptor fd(*fileSystem_, fileSystem_->openIfPresent(AT_FDCWD, path, O_RDONLY));
+    if (!fd) return std::nullopt;
+    std::string bytes = readUpTo(*fileSystem_, fd.get(), static_cast<std::size_t>(-1));
+    fd.close();
+    return bytes;
+}
+
 std::optional<std::string> StorageFiles::readAtMost(const std::string& path, std::size_t limit) const {
     FileDescriptor fd = openFile(*fileSystem_, AT_FDCWD, path, O_RDONLY);
+    return readAtMost(fd, limit);
+}
+
+std::optional<std::string> StorageFiles::readAtMostIfPresent(const std::string& path, std::size_t limit) const {
+    FileDescriptor fd(*fileSystem_, fileSystem_->openIfPresent(AT_FDCWD, path, O_RDONLY));
+    if (!fd) return std::nullopt;
+    return readAtMost(fd, limit);
+}
+
+std::optional<std::string> StorageFiles::readAtMost(FileDescriptor& fd, std::size_t limit) const {
     std::string bytes = readUpTo(*fileSystem_, fd.get(), limit + 1);
     fd.close();
     if (bytes.size() > limit) return std::nullopt;
@@ -142,8 +146,18 @@ void StorageFiles::removeTreeIgnoringErrors(const std::string& path) const noexc
 
 std::vector<std::string> StorageFiles::names(const std::string& folder) const {
     FileDescriptor fd = openFile(*fileSystem_, AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
-    std::vector<std::string> result = fileSystem_->listDirectory(fd.get());
-    fd.close();
+    return names(fd);
+}
+
+std::optional<std::vector<std::string>> StorageFiles::namesIfPresent(const std::string& folder) const {
+    FileDescriptor fd(*fileSystem_, fileSystem_->openIfPresent(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY));
+    if (!fd) return std::nullopt;
+    return names(fd);
+}
+
+std::vector<std::string> StorageFiles::names(FileDescriptor& folder) const {
+    std::vector<std::string> result = fileSystem_->listDirectory(folder.get());
+    folder.close();
     return result;
 }
 

@@ -41,8 +41,14 @@ public:
 
     // The whole file, following a link as any reader would.
     std::string read(const std::string& path) const;
+    // The same for a file that may not be there: std::nullopt where it is missing
+    // (ENOENT); other failures throw as there.
+    std::optional<std::string> readIfPresent(const std::string& path) const;
     // At most `limit` bytes; std::nullopt when the file holds more.
     std::optional<std::string> readAtMost(const std::string& path, std::size_t limit) const;
+    // The same for a file that may not be there: std::nullopt also where it is missing
+    // (ENOENT); other failures throw as there.
+    std::optional<std::string> readAtMostIfPresent(const std::string& path, std::size_t limit) const;
 
     // mkdir -p, each new level 0777 less the umask and synced into its parent; an
     // existing folder, or a link to one, is no error.
@@ -67,10 +73,15 @@ public:
 
     // The names in a folder, one level, in the file system's order.
     std::vector<std::string> names(const std::string& folder) const;
+    // The same for a folder that may not be there: std::nullopt where it is missing
+    // (ENOENT); other failures throw as there.
+    std::optional<std::vector<std::string>> namesIfPresent(const std::string& folder) const;
 
     void syncFolder(const std::string& folder) const;
 
 private:
+    std::optional<std::string> readAtMost(FileDescriptor& fd, std::size_t limit) const;
+    std::vector<std::string> names(FileDescriptor& folder) const;
     void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode, bool replace) const;
 
     FileSystem* fileSystem_;

@@ -60,6 +60,29 @@ TEST(DurableDirectories, EveryNewLevelTakesTheModeAskedFor) {
     }
 }
 
+long callsOf(const FailingFileSystem& fs, FileSystemCall call) {
+    return std::count(fs.log().begin(), fs.log().end(), call);
+}
+
+// Levels that are there are looked at, never made again; where looking fails, the walk
+// makes every level as mkdir -p does and meets the failure where mkdir does.
+TEST(DurableDirectories, LevelsThatExistAreNotMadeAgain) {
+    TemporaryDirectory root;
+    test::makeDirectoryAt(root / "kept");
+    FailingFileSystem fs;
+    makeDurableDirectories(fs, root / "kept/a/b", privateFolderMode);
+    EXPECT_EQ(callsOf(fs, FileSystemCall::makeDirectory), 2);
+    fs.reset();
+    makeDurableDirectories(fs, root / "kept/a/b", privateFolderMode);
+    EXPECT_EQ(callsOf(fs, FileSystemCall::makeDirectory), 0);
+
+    fs.reset();
+    fs.failCall(1, EACCES, FileSystemCall::status);
+    makeDurableDirectories(fs, root / "kept/a/b/c", privateFolderMode);
+    EXPECT_TRUE(test::pathExists(root / "kept/a/b/c"));
+    EXPECT_EQ(fsyncsIn(fs), 1);
+}
+
 TEST(DurableDirectories, AFolderIsSyncedBeforeAnythingIsMadeInside) {
     TemporaryDirectory root;
     FailingFileSystem fs;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zavorovu {
@@ -122,6 +123,85 @@ TEST(FileSystem, ExclusiveLockIsBusyForASecondDescriptor) {
     EXPECT_EQ(codeOf([&] { openFile(fs, AT_FDCWD, dir / "j", O_RDWR | O_CREAT | O_EXCL, 0600); }), EEXIST);
     first.close();
     fs.lock(second.get(), LOCK_EX | LOCK_NB);
+}
+
+// What a probe found: -1 nothing there, 0 something there, else the errno it threw.
+int probed(const std::function<bool()>& probe) {
+    try {
+        return probe() ? 0 : -1;
+    } catch (const std::exception& error) {
+        return errorCodeOf(error);
+    }
+}
+
+// A missing file is an answer, any other failure stays an error; the same for the
+// Linux calls and for a wrapper that only has the plain calls. The probes run as an
+// ordinary user, whom a closed folder keeps out even where the tests run as root.
+TEST(FileSystem, ProbesTellAMissingPathFromAFailure) {
+    TemporaryDirectory dir;
+    test::writeTextFile(dir / "file", "x");
+    test::makeDirectoryAt(dir / "closed");
+    test::writeTextFile(dir / "closed/inside", "x");
+    ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        for (const char* path : {"file", "closed", "closed/inside"})
+            ASSERT_EQ(::lchown((dir / path).c_str(), 65534, 65534), 0) << path;
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
+
+    struct Case {
+        const char* path;
+        int status;  // of statusIfPresent, following a link
+        int open;    // of openIfPresent for reading
+    };
+    const Case cases[] = {
+        {"file", 0, 0},
+        {"none", -1, -1},
+        {"none/inside", -1, -1},
+        // No folder where one is expected: nothing can be there, but open names it.
+        {"file/inside", -1, ENOTDIR},
+        {"closed/inside", EACCES, EACCES},
+        {"closed/none", EACCES, EACCES},
+        {"loop", ELOOP, ELOOP},
+    };
+    FailingFileSystem wrapped;
+    for (FileSystem* fs : {&FileSystem::system(), static_cast<FileSystem*>(&wrapped)}) {
+        for (const Case& c : cases) {
+            const std::string path = dir / c.path;
+            int pipe[2];
+            ASSERT_EQ(::pipe(pipe), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(pipe[0]);
+                if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+                const int found[2] = {
+                    probed([&] { return fs->statusIfPresent(AT_FDCWD, path, 0).has_value(); }),
+                    probed([&] {
+                        const int fd = fs->openIfPresent(AT_FDCWD, path, O_RDONLY);
+                        if (fd >= 0) fs->close(fd);
+                        return fd >= 0;
+                    })};
+                const bool sent = ::write(pipe[1], found, sizeof found) == static_cast<ssize_t>(sizeof found);
+                ::_exit(sent ? 0 : 3);
+            }
+            ::close(pipe[1]);
+            int found[2] = {99, 99};
+            const ssize_t got = ::read(pipe[0], found, sizeof found);
+            ::close(pipe[0]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 2) << "cannot run as an ordinary user here";
+            ASSERT_EQ(got, static_cast<ssize_t>(sizeof found));
+            const bool direct = fs == &FileSystem::system();
+            EXPECT_EQ(found[0], c.status) << c.path << (direct ? "" : " wrapped") << ": status";
+            EXPECT_EQ(found[1], c.open) << c.path << (direct ? "" : " wrapped") << ": open";
+        }
+    }
+    ::chmod((dir / "closed").c_str(), 0755);
 }
 
 TEST(FailingFileSystem, FailsOnlyTheChosenCallAndCountsAll) {

@@ -75,6 +75,38 @@ TEST_F(StorageFilesTest, MakingFoldersTakesLinksToFoldersAndRefusesAnythingElse)
     }
 }
 
+// A missing file or folder reads as nothing; what is there reads as before, and reading
+// what cannot be read still fails.
+TEST_F(StorageFilesTest, ReadersOfWhatMayBeMissingAnswerNothingOnlyForTheMissing) {
+    writeTextFile(directory / "file", "abc");
+    makeDirectoryAt(directory / "folder");
+    writeTextFile(directory / "folder/inside", "x");
+    const auto errorOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::system_error& error) {
+            return error.code().value();
+        }
+        return 0;
+    };
+    EXPECT_EQ(files().readIfPresent(directory / "file"), "abc");
+    EXPECT_EQ(files().readAtMostIfPresent(directory / "file", 3), "abc");
+    EXPECT_EQ(files().readAtMostIfPresent(directory / "file", 2), std::nullopt);
+    EXPECT_EQ(files().namesIfPresent(directory / "folder"), std::vector<std::string>{"inside"});
+    for (const char* missing : {"none", "none/inside"}) {
+        SCOPED_TRACE(missing);
+        EXPECT_EQ(files().readIfPresent(directory / missing), std::nullopt);
+        EXPECT_EQ(files().readAtMostIfPresent(directory / missing, 3), std::nullopt);
+        EXPECT_EQ(files().namesIfPresent(directory / missing), std::nullopt);
+        EXPECT_EQ(files().status(directory / missing), std::nullopt);
+        EXPECT_EQ(files().permissions(directory / missing), 0666u);
+    }
+    EXPECT_EQ(errorOf([&] { files().readIfPresent(directory / "folder"); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { files().readAtMostIfPresent(directory / "folder", 3); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { files().namesIfPresent(directory / "file"); }), ENOTDIR);
+    EXPECT_EQ(errorOf([&] { files().namesIfPresent(directory / "file/inside"); }), ENOTDIR);
+}
+
 TEST_F(StorageFilesTest, NewFoldersTakeEveryBitTheUmaskLeaves) {
     const mode_t previous = ::umask(027);
     try {
