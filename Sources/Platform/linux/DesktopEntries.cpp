@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <QString>
 
 #include "Platform/linux/ExecLine.h"
+#include "Platform/linux/TextFiles.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
@@ -37,10 +35,8 @@ std::string_view trimmed(std::string_view text) {
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator))
-        if (!part.empty()) parts.push_back(part);
+    for (const std::string_view part : pieces(text, separator))
+        if (!part.empty()) parts.emplace_back(part);
     return parts;
 }
 
@@ -69,12 +65,6 @@ std::vector<std::string> localeCandidates(const std::string& locale) {
 bool isExecutableFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -244,7 +234,7 @@ void DesktopEntries::reload() {
         for (const auto& [id, path] : found) {
             // The first file of an id decides, also when it hides the id or cannot be read.
             if (!seen.insert(id).second) continue;
-            const auto text = readFile(path);
+            const auto text = readTextFile(path);
             if (!text) continue;
             auto entry = parseDesktopEntry(*text, environment_.locale);
             if (!entry || entry->hidden) continue;
@@ -270,7 +260,7 @@ std::optional<DesktopEntry> DesktopEntries::byPath(const std::string& path) cons
     for (const auto& entry : entries_)
         if (entry.path == path) return entry;
     if (!endsWith(path, suffix)) return std::nullopt;
-    const auto text = readFile(path);
+    const auto text = readTextFile(path);
     if (!text) return std::nullopt;
     auto entry = parseDesktopEntry(*text, environment_.locale);
     if (!entry || entry->hidden) return std::nullopt;

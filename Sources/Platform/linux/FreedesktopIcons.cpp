@@ -1,9 +1,7 @@
 #include "Platform/linux/FreedesktopIcons.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +12,7 @@
 #include <QMimeDatabase>
 
 #include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/TextFiles.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
@@ -66,11 +65,9 @@ std::optional<std::string> findDesktopFile(const XdgBaseDirectories& folders, co
 
 // The [group] key=value of ini-like text, or none.
 std::optional<std::string> iniValue(const std::string& text, const std::string& group, const std::string& key) {
-    std::stringstream stream(text);
-    std::string line;
     bool inGroup = false;
-    while (std::getline(stream, line)) {
-        line = trimmed(line);
+    for (const std::string_view each : lines(text)) {
+        const std::string line = trimmed(std::string(each));
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         if (line.front() == '[') {
             inGroup = line == "[" + group + "]";
@@ -113,10 +110,8 @@ std::string chooseIconTheme(const IconEnvironment& environment) {
         if (!text) continue;
         const auto inherits = iniValue(*text, "Icon Theme", "Inherits");
         if (!inherits) continue;
-        std::stringstream names(*inherits);
-        std::string name;
-        while (std::getline(names, name, ','))
-            if (!trimmed(name).empty()) return trimmed(name);
+        for (const std::string_view name : pieces(*inherits, ','))
+            if (auto each = trimmed(std::string(name)); !each.empty()) return each;
     }
     return "hicolor";
 }
@@ -141,10 +136,8 @@ XdgBaseDirectories IconEnvironment::folders() const {
 
 std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home) {
     std::map<std::string, std::string> dirs;
-    std::stringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) {
-        line = trimmed(line);
+    for (const std::string_view each : lines(text)) {
+        const std::string line = trimmed(std::string(each));
         if (line.empty() || line.front() == '#') continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -182,11 +175,9 @@ namespace {
 // The desktop-file ids a group of a mimeapps.list or mimeinfo.cache gives `mimeType`, in order.
 std::vector<std::string> mimeAppsEntries(const std::string& text, std::string_view group, const std::string& mimeType) {
     std::vector<std::string> found;
-    std::stringstream stream(text);
-    std::string line;
     bool inGroup = false;
-    while (std::getline(stream, line)) {
-        line = trimmed(line);
+    for (const std::string_view each : lines(text)) {
+        const std::string line = trimmed(std::string(each));
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
             inGroup = line.size() == group.size() + 2 && line.back() == ']' &&
@@ -196,10 +187,8 @@ std::vector<std::string> mimeAppsEntries(const std::string& text, std::string_vi
         if (!inGroup) continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos || trimmed(line.substr(0, equals)) != mimeType) continue;
-        std::stringstream handlers(line.substr(equals + 1));
-        std::string handler;
-        while (std::getline(handlers, handler, ';'))
-            if (!trimmed(handler).empty()) found.push_back(trimmed(handler));
+        for (const std::string_view handler : pieces(std::string_view(line).substr(equals + 1), ';'))
+            if (auto each = trimmed(std::string(handler)); !each.empty()) found.push_back(std::move(each));
     }
     return found;
 }

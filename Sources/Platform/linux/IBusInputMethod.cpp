@@ -1,8 +1,6 @@
 #include "Platform/linux/IBusInputMethod.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <QDBusArgument>
@@ -13,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+
+#include "Platform/linux/TextFiles.h"
 
 namespace platform::x11 {
 
@@ -26,12 +26,7 @@ constexpr std::uint32_t releaseMask = 1u << 30;
 constexpr std::uint32_t preeditCapability = 1u << 0;
 constexpr std::uint32_t focusCapability = 1u << 3;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string fileText(const std::string& path) { return readTextFile(path).value_or(std::string()); }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -205,10 +200,9 @@ std::optional<std::string> ibusAddressFile(const std::string& configHome, const 
 }
 
 std::optional<std::string> ibusAddressOf(const std::string& fileText) {
-    std::istringstream lines(fileText);
-    const std::string key = "IBUS_ADDRESS=";
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with(key) && line.size() > key.size()) return line.substr(key.size());
+    const std::string_view key = "IBUS_ADDRESS=";
+    for (const std::string_view line : lines(fileText))
+        if (line.starts_with(key) && line.size() > key.size()) return std::string(line.substr(key.size()));
     return std::nullopt;
 }
 

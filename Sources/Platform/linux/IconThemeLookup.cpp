@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -19,9 +17,7 @@ std::string trimmed(std::string_view text) {
 
 std::vector<std::string> commaList(const std::string& value) {
     std::vector<std::string> items;
-    std::stringstream stream(value);
-    std::string item;
-    while (std::getline(stream, item, ','))
+    for (const std::string_view item : pieces(value, ','))
         if (auto each = trimmed(item); !each.empty()) items.push_back(std::move(each));
     return items;
 }
@@ -60,22 +56,12 @@ constexpr const char* extensions[] = {".png", ".svg", ".xpm"};
 
 }  // namespace
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 IconThemeIndex IconThemeIndex::parse(const std::string& text) {
     IconThemeIndex index;
     std::map<std::string, std::map<std::string, std::string>> groups;
-    std::stringstream stream(text);
-    std::string line;
     std::map<std::string, std::string>* group = nullptr;
-    while (std::getline(stream, line)) {
-        line = trimmed(line);
+    for (const std::string_view each : lines(text)) {
+        const std::string line = trimmed(each);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             group = &groups[line.substr(1, line.size() - 2)];

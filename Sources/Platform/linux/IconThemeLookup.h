@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform::x11 {
+#include "Platform/linux/TextFiles.h"
 
-// The whole of a small text file (an index.theme, a settings file), or none.
-std::optional<std::string> readTextFile(const std::string& path);
+namespace platform::x11 {
 
 // One folder of an icon theme, as its index.theme describes it.
 struct IconThemeDirectory {

@@ -1,12 +1,10 @@
 #include "Platform/linux/ProcessStat.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <string>
+
+#include "Platform/linux/TextFiles.h"
 
 namespace platform::x11 {
 
@@ -37,24 +35,7 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
     return stat;
 }
 
-std::optional<std::string> readProcFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return text;
-}
+std::optional<std::string> readProcFile(const std::string& path) { return readTextFile(path); }
 
 std::optional<ProcessStat> readProcessStat(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;

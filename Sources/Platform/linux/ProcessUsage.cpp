@@ -5,31 +5,50 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <concepts>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
+
+#include "Platform/linux/TextFiles.h"
 
 namespace platform::x11 {
 
 namespace {
 
-std::optional<std::string> contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+std::optional<std::string> contents(const std::string& path) { return readTextFile(path); }
+
+// The decimal number at the start of `text` after blanks, as `>>` reads one: a sign of
+// either kind (an unsigned one wraps a minus round), digits up to the first other
+// character; none without digits or beyond the type's range. `text` is moved past it.
+template <std::integral Number>
+std::optional<Number> leadingNumber(std::string_view& text) {
+    const auto start = text.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+') text.remove_prefix(1);
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc()) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if constexpr (std::is_unsigned_v<Number>) {
+        if (magnitude > std::numeric_limits<Number>::max()) return std::nullopt;
+        return static_cast<Number>(negative ? -magnitude : magnitude);
+    } else {
+        const auto largest = static_cast<std::uint64_t>(std::numeric_limits<Number>::max());
+        if (magnitude > largest + (negative ? 1 : 0)) return std::nullopt;
+        if (!negative) return static_cast<Number>(magnitude);
+        return magnitude == largest + 1 ? std::numeric_limits<Number>::min() : -static_cast<Number>(magnitude);
+    }
 }
 
 // The number after "key" in a "key value" listing, times `unit`; 0 when absent.
 std::uint64_t field(const std::string& text, const std::string& key, std::uint64_t unit = 1) {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (std::string_view line : lines(text)) {
         if (!line.starts_with(key)) continue;
-        std::istringstream rest(line.substr(key.size()));
-        std::uint64_t value = 0;
-        if (rest >> value) return value * unit;
+        line.remove_prefix(key.size());
+        if (const auto value = leadingNumber<std::uint64_t>(line)) return *value * unit;
     }
     return 0;
 }
@@ -63,10 +82,8 @@ std::string powerSource(const std::string& sysRoot) {
 
 std::optional<long long> number(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    std::istringstream read(*text);
-    long long value = 0;
-    if (read >> value) return value;
-    return std::nullopt;
+    std::string_view rest = *text;
+    return leadingNumber<long long>(rest);
 }
 
 }  // namespace
@@ -112,8 +129,11 @@ std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at,
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
     const auto statm = contents(procRoot + "/self/statm");
-    std::uint64_t size = 0, resident = 0;
-    if (!statm || !(std::istringstream(*statm) >> size >> resident)) return std::nullopt;
+    if (!statm) return std::nullopt;
+    std::string_view rest = *statm;
+    const auto size = leadingNumber<std::uint64_t>(rest);
+    const auto resident = size ? leadingNumber<std::uint64_t>(rest) : std::nullopt;
+    if (!resident) return std::nullopt;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
 
@@ -122,7 +142,7 @@ std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at,
     sample.uptime = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     sample.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
                         static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-    sample.residentBytes = resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    sample.residentBytes = *resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::string rollup = contents(procRoot + "/self/smaps_rollup").value_or("");
     sample.footprintBytes = field(rollup, "Private_Dirty:", 1024) + field(rollup, "Swap:", 1024);
     sample.packageIdleWakeups = static_cast<std::uint64_t>(usage.ru_nvcsw);

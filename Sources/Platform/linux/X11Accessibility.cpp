@@ -4,11 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <utility>
 
 #include "Platform/linux/ProcessStat.h"
+#include "Platform/linux/TextFiles.h"
 
 namespace platform::x11 {
 
@@ -62,10 +62,8 @@ bool isSupported(std::string_view notification) {
 }
 
 std::string commandName(std::int32_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(file, name);
-    return name;
+    const std::string text = readTextFile("/proc/" + std::to_string(pid) + "/comm").value_or(std::string());
+    return text.substr(0, text.find('\n'));
 }
 
 }  // namespace

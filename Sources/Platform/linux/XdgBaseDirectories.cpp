@@ -1,7 +1,8 @@
 #include "Platform/linux/XdgBaseDirectories.h"
 
 #include <algorithm>
-#include <sstream>
+
+#include "Platform/linux/TextFiles.h"
 
 namespace platform::x11 {
 
@@ -14,10 +15,8 @@ std::string withoutTrailingSlashes(std::string path) {
 
 std::vector<std::string> absolutePaths(const std::string& text) {
     std::vector<std::string> paths;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, ':'))
-        if (!part.empty() && part.front() == '/') paths.push_back(withoutTrailingSlashes(part));
+    for (const std::string_view part : pieces(text, ':'))
+        if (!part.empty() && part.front() == '/') paths.push_back(withoutTrailingSlashes(std::string(part)));
     return paths;
 }
 
@@ -44,10 +43,10 @@ XdgBaseDirectories XdgBaseDirectories::fromEnvironment(
         directories.locale = value(name);
         if (!directories.locale.empty()) break;
     }
-    std::stringstream desktops(value("XDG_CURRENT_DESKTOP"));
-    std::string desktop;
-    while (std::getline(desktops, desktop, ':')) {
-        if (desktop.empty()) continue;
+    const std::string desktops = value("XDG_CURRENT_DESKTOP");
+    for (const std::string_view piece : pieces(desktops, ':')) {
+        if (piece.empty()) continue;
+        std::string desktop(piece);
         // Desktop names are ASCII; the file names take them in lower case.
         std::transform(desktop.begin(), desktop.end(), desktop.begin(),
                        [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });

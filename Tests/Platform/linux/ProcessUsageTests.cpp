@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -56,6 +57,36 @@ TEST_F(ProcessUsageTest, TheBatteryDischargingOrNoSupplyAtAllAndAMissingStatm) {
     EXPECT_EQ(bare->diskReadBytes, 0u);
     std::filesystem::remove(root + "/proc/self/statm");
     EXPECT_FALSE(readOwnProcessUsage(0, root + "/proc", root + "/sys"));
+}
+
+// The numbers of the listings as the kernel may space or sign them; a key whose number
+// cannot be read leaves the search to the next line of that key.
+TEST_F(ProcessUsageTest, ReadsNumbersAfterBlanksAndRejectsWhatIsNoNumber) {
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const struct {
+        std::string statm;
+        std::optional<std::uint64_t> residentPages;
+    } statms[] = {
+        {"5000 1200\n", 1200},       {" \t5000\n\v\f\r1200", 1200}, {"+5000 +1200", 1200},
+        {"5000 1200kB", 1200},       {"5000", std::nullopt},        {"", std::nullopt},
+        {"x 1200", std::nullopt},    {"5000 +-1", std::nullopt},    {"5000 - 1", std::nullopt},
+        {"5000 18446744073709551616", std::nullopt},
+    };
+    for (const auto& c : statms) {
+        SCOPED_TRACE(::testing::PrintToString(c.statm));
+        write("proc/self/statm", c.statm);
+        const auto sample = readOwnProcessUsage(0, root + "/proc", root + "/sys");
+        ASSERT_EQ(sample.has_value(), c.residentPages.has_value());
+        if (sample) {
+            EXPECT_EQ(sample->residentBytes, *c.residentPages * page);
+        }
+    }
+    write("proc/self/statm", "5000 1200\n");
+    write("proc/self/io", "read_bytes: x\nread_bytes:\t+77\r\nwrite_bytes:99999999999999999999\nwrite_bytes:  5");
+    const auto sample = readOwnProcessUsage(0, root + "/proc", root + "/sys");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->diskReadBytes, 77u);
+    EXPECT_EQ(sample->diskWrittenBytes, 5u);
 }
 
 // The worst zone's state by the trip points it has reached; zones without trip points,
