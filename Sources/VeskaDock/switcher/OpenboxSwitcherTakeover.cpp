@@ -4,10 +4,10 @@
 #include <cctype>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include <QProcess>
 
+#include "Platform/linux/TextFiles.h"
 #include "VeskaDock/switcher/TakeoverFiles.h"
 
 namespace veskadock {
@@ -338,10 +338,11 @@ std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::option
         if (!name || *name != "openbox\n") return std::nullopt;
         const auto environment = contents(folder + "/environ");
         if (!environment) return std::nullopt;
-        std::istringstream lines(*environment);
-        for (std::string line; std::getline(lines, line, '\0');)
-            if (const auto equals = line.find('='); equals != std::string::npos)
-                variables[line.substr(0, equals)] = line.substr(equals + 1);
+        // No stream: this runs at every start under openbox, and a stream would set up
+        // the standard library's locales for it alone.
+        for (const std::string_view line : platform::x11::pieces(*environment, '\0'))
+            if (const auto equals = line.find('='); equals != std::string_view::npos)
+                variables[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
         if (variables["DISPLAY"] != display) return std::nullopt;
         variable = [&variables](const char* key) -> std::optional<std::string> {
             const auto found = variables.find(key);
