@@ -16,8 +16,6 @@ namespace platform::x11 {
 
 namespace {
 
-std::optional<std::string> contents(const std::string& path) { return readTextFile(path); }
-
 // The decimal number at the start of `text` after blanks, as `>>` reads one: a sign of
 // either kind (an unsigned one wraps a minus round), digits up to the first other
 // character; none without digits or beyond the type's range. `text` is moved past it.
@@ -65,13 +63,13 @@ std::string powerSource(const std::string& sysRoot) {
     bool mains = false, discharging = false, any = false;
     for (const auto& entry : std::filesystem::directory_iterator(sysRoot + "/class/power_supply", error)) {
         const std::string base = entry.path().string();
-        const std::string type = trimmed(contents(base + "/type"));
+        const std::string type = trimmed(readTextFile(base + "/type"));
         if (type == "Mains") {
             any = true;
-            mains = mains || trimmed(contents(base + "/online")) == "1";
+            mains = mains || trimmed(readTextFile(base + "/online")) == "1";
         } else if (type == "Battery") {
             any = true;
-            discharging = discharging || trimmed(contents(base + "/status")) == "Discharging";
+            discharging = discharging || trimmed(readTextFile(base + "/status")) == "Discharging";
         }
     }
     if (discharging) return "Battery Power";
@@ -98,13 +96,13 @@ std::string thermalState(const std::string& sysRoot) {
     for (const auto& entry : std::filesystem::directory_iterator(sysRoot + "/class/thermal", error)) {
         if (!entry.path().filename().string().starts_with("thermal_zone")) continue;
         const std::string base = entry.path().string();
-        const auto temperature = number(contents(base + "/temp"));
+        const auto temperature = number(readTextFile(base + "/temp"));
         if (!temperature) continue;
         int state = 0;
         for (int trip = 0;; ++trip) {
             const std::string point = base + "/trip_point_" + std::to_string(trip);
-            const std::string type = trimmed(contents(point + "_type"));
-            const auto limit = number(contents(point + "_temp"));
+            const std::string type = trimmed(readTextFile(point + "_type"));
+            const auto limit = number(readTextFile(point + "_temp"));
             if (type.empty() || !limit) break;
             // Trip points of 0 or below are not set.
             if (*limit <= 0) continue;
@@ -128,7 +126,7 @@ std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at,
                                                                       const std::string& sysRoot) {
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
-    const auto statm = contents(procRoot + "/self/statm");
+    const auto statm = readTextFile(procRoot + "/self/statm");
     if (!statm) return std::nullopt;
     std::string_view rest = *statm;
     const auto size = leadingNumber<std::uint64_t>(rest);
@@ -143,11 +141,11 @@ std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at,
     sample.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
                         static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
     sample.residentBytes = *resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::string rollup = contents(procRoot + "/self/smaps_rollup").value_or("");
+    const std::string rollup = readTextFile(procRoot + "/self/smaps_rollup").value_or("");
     sample.footprintBytes = field(rollup, "Private_Dirty:", 1024) + field(rollup, "Swap:", 1024);
     sample.packageIdleWakeups = static_cast<std::uint64_t>(usage.ru_nvcsw);
     sample.interruptWakeups = static_cast<std::uint64_t>(usage.ru_nivcsw);
-    const std::string io = contents(procRoot + "/self/io").value_or("");
+    const std::string io = readTextFile(procRoot + "/self/io").value_or("");
     sample.diskReadBytes = field(io, "read_bytes:");
     sample.diskWrittenBytes = field(io, "write_bytes:");
     sample.powerSource = powerSource(sysRoot);

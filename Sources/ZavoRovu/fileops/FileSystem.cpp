@@ -124,21 +124,23 @@ public:
     }
 
     std::string realPath(const std::string& path) override {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) fail("realpath");
-        std::string text(resolved);
-        std::free(resolved);
-        return text;
+        std::optional<std::string> text = resolved(path);
+        if (!text) fail("realpath");
+        return std::move(*text);
     }
 
     std::optional<std::string> realPathIfPresent(const std::string& path) override {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) {
-            if (isMissing(errno)) return std::nullopt;
-            fail("realpath");
-        }
-        std::string text(resolved);
-        std::free(resolved);
+        std::optional<std::string> text = resolved(path);
+        if (!text && !isMissing(errno)) fail("realpath");
+        return text;
+    }
+
+    // realpath(3); none with errno set where it fails.
+    static std::optional<std::string> resolved(const std::string& path) {
+        char* found = ::realpath(path.c_str(), nullptr);
+        if (found == nullptr) return std::nullopt;
+        std::string text(found);
+        std::free(found);
         return text;
     }
 
@@ -326,22 +328,27 @@ std::optional<std::string> FileSystem::firstEntry(int directoryFd,
     return std::nullopt;
 }
 
-std::optional<FileStatus> FileSystem::statusIfPresent(int directory, const std::string& path, int flags) {
+namespace {
+
+// What `call` gives, or none where it fails because the path leads nowhere.
+template <typename Call>
+auto unlessMissing(Call call) -> std::optional<decltype(call())> {
     try {
-        return status(directory, path, flags);
+        return call();
     } catch (const std::system_error& error) {
         if (isMissing(errorCodeOf(error))) return std::nullopt;
         throw;
     }
 }
 
+}  // namespace
+
+std::optional<FileStatus> FileSystem::statusIfPresent(int directory, const std::string& path, int flags) {
+    return unlessMissing([&] { return status(directory, path, flags); });
+}
+
 std::optional<std::string> FileSystem::realPathIfPresent(const std::string& path) {
-    try {
-        return realPath(path);
-    } catch (const std::system_error& error) {
-        if (isMissing(errorCodeOf(error))) return std::nullopt;
-        throw;
-    }
+    return unlessMissing([&] { return realPath(path); });
 }
 
 int FileSystem::openIfPresent(int directory, const std::string& path, int flags, mode_t mode) {

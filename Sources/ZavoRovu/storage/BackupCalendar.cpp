@@ -1,16 +1,14 @@
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/storage/TimeZoneFile.h"
 
@@ -112,31 +110,21 @@ bool isZoneFileName(std::string_view identifier) {
 std::optional<std::string> zoneFileBytes(std::string_view identifier) {
     std::string path(zoneDirectory);
     path += identifier;
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
-        static_cast<std::uint64_t>(status.st_size) <= largestZoneFile) {
-        std::string content;
-        std::array<char, 16384> buffer{};
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) break;
-            if (count == 0) {
-                bytes = std::move(content);
-                break;
-            }
-            content.append(buffer.data(), static_cast<std::size_t>(count));
-            if (content.size() > largestZoneFile) break;
-        }
+    FileSystem& files = FileSystem::system();
+    try {
+        // Not blocking on a special file put where a zone file should be.
+        FileDescriptor file(files, files.openIfPresent(AT_FDCWD, path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+        if (!file) return std::nullopt;
+        const FileStatus status = files.status(file.get(), "", AT_EMPTY_PATH);
+        if (!status.isRegular() || status.size < 0 || static_cast<std::uint64_t>(status.size) > largestZoneFile)
+            return std::nullopt;
+        std::string bytes = readUpTo(files, file.get(), largestZoneFile + 1);
+        file.close();
+        if (bytes.size() > largestZoneFile) return std::nullopt;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    ::close(descriptor);
-    return bytes;
 }
 
 std::optional<int> digitsValue(std::string_view digits) {

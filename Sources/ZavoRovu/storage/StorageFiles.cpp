@@ -30,14 +30,16 @@ mode_t StorageFiles::permissions(const std::string& path) const {
 
 std::string StorageFiles::read(const std::string& path) const {
     FileDescriptor fd = openFile(*fileSystem_, AT_FDCWD, path, O_RDONLY);
-    std::string bytes = readUpTo(*fileSystem_, fd.get(), static_cast<std::size_t>(-1));
-    fd.close();
-    return bytes;
+    return read(fd);
 }
 
 std::optional<std::string> StorageFiles::readIfPresent(const std::string& path) const {
     FileDescriptor fd(*fileSystem_, fileSystem_->openIfPresent(AT_FDCWD, path, O_RDONLY));
     if (!fd) return std::nullopt;
+    return read(fd);
+}
+
+std::string StorageFiles::read(FileDescriptor& fd) const {
     std::string bytes = readUpTo(*fileSystem_, fd.get(), static_cast<std::size_t>(-1));
     fd.close();
     return bytes;

@@ -80,6 +80,7 @@ public:
     void syncFolder(const std::string& folder) const;
 
 private:
+    std::string read(FileDescriptor& fd) const;
     std::optional<std::string> readAtMost(FileDescriptor& fd, std::size_t limit) const;
     std::vector<std::string> names(FileDescriptor& folder) const;
     void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode, bool replace) const;

@@ -26,7 +26,6 @@ const std::map<std::string, std::string> allowed = {
     {"VeskaDock/shell/Relaunch.cpp", "the relaunch helper, a process of its own that no seam reaches"},
     {"VeskaDock/drops/QtFolderChanges.cpp", "the folder watch behind the Trash item's full picture"},
     {"VeskaDock/shell/DiagnosticsReport.cpp", "the system's os-release, which the report names the version from"},
-    {"ZavoRovu/storage/BackupCalendar.cpp", "the system's compiled time-zone files, which name the backups' days"},
     {"VeskaDock/store/ModuleHttpClient.cpp", "the network module's file, found before the loader opens it by path"},
     {"VeskaDock/store/ModuleHttpClient.h", "the places the network module is looked for"},
     // Not yet behind the seam: std::filesystem::path splits a dropped item's name.
